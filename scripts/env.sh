@@ -1,0 +1,27 @@
+# Shared settings of the scripts; sourced, not run.
+# Every value can be overridden from the environment.
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export ERP_PGPORT=${ERP_PGPORT:-55432}
+export ERP_PGDIR=${ERP_PGDIR:-/var/tmp/erp-pg-$ERP_PGPORT}   # data and socket of the private cluster
+export ERP_PGHOST=${ERP_PGHOST:-$ERP_PGDIR}
+if [[ -z ${ERP_PGSUPER:-} ]]; then
+  if [[ $(id -u) -eq 0 ]]; then ERP_PGSUPER=postgres; else ERP_PGSUPER=$(id -un); fi
+fi
+export ERP_PGSUPER
+export ERP_TEMPLATE_DB=${ERP_TEMPLATE_DB:-erp_template}
+export ERP_DEMO_DB=${ERP_DEMO_DB:-erp}
+export BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
+PG_BIN=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
+
+# Runs a command as the postgres user when we are root (PostgreSQL refuses to run as root).
+as_pg_owner() {
+  if [[ $(id -u) -eq 0 ]]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+erp_psql() {
+  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$ERP_PGHOST" -p "$ERP_PGPORT" -U "$ERP_PGSUPER" "$@"
+}
