@@ -1,5 +1,7 @@
 #include "core/Encoding.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

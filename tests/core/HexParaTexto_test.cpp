@@ -1,5 +1,7 @@
 #include "core/HexParaTexto.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
