@@ -1,1 +1,53 @@
 #pragma once
+
+#include "db/DatabaseConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+
+// Where the private PostgreSQL cluster of the tests listens (set by the test scripts).
+struct ErpServer {
+    static QString socketDirectory();
+    static int port();
+    static QString superuser();
+    static QString templateDatabase();
+    // An ODBC connection string to one database of the cluster.
+    static QString connectionString(const QString &database);
+};
+
+// A fresh ERP database cloned from the template, dropped again at the end. While it lives the
+// alias Data_Base reaches it.
+class ErpTestDatabase {
+public:
+    ErpTestDatabase();
+    ~ErpTestDatabase();
+    ErpTestDatabase(const ErpTestDatabase &) = delete;
+    ErpTestDatabase &operator=(const ErpTestDatabase &) = delete;
+
+    const QString &name() const { return name_; }
+    QString connectionString() const { return ErpServer::connectionString(name_); }
+    DatabaseConnection &connection() { return *connection_; }
+
+    // Runs one statement as it stands (no result).
+    void execute(const QString &sql);
+    // Moves the server clock (sysdate) by a number of days from the real time.
+    void setServerClockOffset(double days);
+
+private:
+    QString name_;
+    std::unique_ptr<DatabaseConnection> connection_;
+};
+
+// Base of the test suites that run on the ERP database: one fresh database per suite.
+class ErpDatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static ErpTestDatabase &database() { return *database_; }
+
+private:
+    static inline std::unique_ptr<ErpTestDatabase> database_;
+};

@@ -1,0 +1,168 @@
+#include "db/DatabaseConnection.h"
+
+#include "db/Query.h"
+
+#include <map>
+
+namespace {
+
+// The aliases of the process, as the system names its connections.
+struct AliasRegistry {
+    std::mutex mutex;
+    std::map<QString, DatabaseConnection *> connections;   // key: alias in upper case
+};
+
+AliasRegistry &aliases()
+{
+    static AliasRegistry registry;
+    return registry;
+}
+
+QString nameOfLine(const QString &line)
+{
+    return line.section(QLatin1Char('='), 0, 0).trimmed();
+}
+
+} // namespace
+
+DatabaseConnection::DatabaseConnection(const QString &aliasName) : aliasName_(aliasName)
+{
+    AliasRegistry &registry = aliases();
+    std::lock_guard guard(registry.mutex);
+    const QString key = aliasName.toUpper();
+    if (registry.connections.contains(key))
+        throw DatabaseError(QStringLiteral("O alias %1 já está em uso").arg(aliasName));
+    registry.connections[key] = this;
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    close();
+    AliasRegistry &registry = aliases();
+    std::lock_guard guard(registry.mutex);
+    registry.connections.erase(aliasName_.toUpper());
+}
+
+DatabaseConnection &DatabaseConnection::byAlias(const QString &aliasName)
+{
+    AliasRegistry &registry = aliases();
+    std::lock_guard guard(registry.mutex);
+    const auto found = registry.connections.find(aliasName.toUpper());
+    if (found == registry.connections.end())
+        throw DatabaseError(QStringLiteral("Banco de dados desconhecido: %1").arg(aliasName));
+    return *found->second;
+}
+
+void DatabaseConnection::attach(SQLHDBC foreignHandle)
+{
+    if (foreignHandle == SQL_NULL_HANDLE)
+        throw DatabaseError(QStringLiteral("Handle de conexão inválido"));
+    close();
+    adopt(foreignHandle);
+}
+
+SQLHDBC DatabaseConnection::detach()
+{
+    auto guard = lock();
+    SQLHDBC handle = handle_;
+    if (!ownConnection_)
+        handle_ = SQL_NULL_HANDLE;
+    return handle;
+}
+
+void DatabaseConnection::open(const QString &odbcConnectionString)
+{
+    close();
+    OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    checkOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_HANDLE_ENV, environment.get(), "SQLSetEnvAttr");
+    OdbcHandle connection(SQL_HANDLE_DBC, environment.get());
+    std::u16string text = odbcConnectionString.toStdU16String();
+    const SQLRETURN rc = SQLDriverConnectW(connection.get(), nullptr, reinterpret_cast<SQLWCHAR *>(text.data()),
+                                           SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!odbcSucceeded(rc))
+        throw odbcError(SQL_HANDLE_DBC, connection.get(), QStringLiteral("Falha ao conectar"));
+    ownEnvironment_ = std::move(environment);
+    ownConnection_ = std::move(connection);
+    adopt(ownConnection_.get());
+    if (afterConnect_) {
+        try {
+            afterConnect_(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void DatabaseConnection::close()
+{
+    closeQueries();
+    auto guard = lock();
+    handle_ = SQL_NULL_HANDLE;
+    ownConnection_.reset();
+    ownEnvironment_.reset();
+}
+
+void DatabaseConnection::adopt(SQLHDBC handle)
+{
+    auto guard = lock();
+    dialect_ = detectDialect(handle);
+    handle_ = handle;
+}
+
+SqlDialect DatabaseConnection::detectDialect(SQLHDBC handle)
+{
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetInfoW(handle, SQL_DBMS_NAME, name, sizeof(name), &length);
+    checkOdbc(rc, SQL_HANDLE_DBC, handle, "SQLGetInfo");
+    const QString dbms = QString::fromUtf16(reinterpret_cast<const char16_t *>(name));
+    return dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) ? SqlDialect::PostgreSQL : SqlDialect::Oracle;
+}
+
+QStringList DatabaseConnection::params() const
+{
+    auto guard = lock();
+    return params_;
+}
+
+void DatabaseConnection::setParams(const QStringList &lines)
+{
+    auto guard = lock();
+    if (handle_ != SQL_NULL_HANDLE)
+        throw DatabaseError(QStringLiteral("Não é possível alterar os parâmetros de uma conexão aberta"));
+    params_ = lines;
+}
+
+QString DatabaseConnection::param(const QString &name) const
+{
+    auto guard = lock();
+    for (const QString &line : params_)
+        if (nameOfLine(line).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return line.section(QLatin1Char('='), 1);
+    return {};
+}
+
+void DatabaseConnection::registerQuery(Query *query)
+{
+    std::lock_guard guard(queriesMutex_);
+    openQueries_.insert(query);
+}
+
+void DatabaseConnection::unregisterQuery(Query *query)
+{
+    std::lock_guard guard(queriesMutex_);
+    openQueries_.erase(query);
+}
+
+void DatabaseConnection::closeQueries()
+{
+    std::set<Query *> queries;
+    {
+        std::lock_guard guard(queriesMutex_);
+        queries.swap(openQueries_);
+    }
+    for (Query *query : queries)
+        query->close();
+}

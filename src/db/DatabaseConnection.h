@@ -1,0 +1,78 @@
+#pragma once
+
+#include "db/OdbcHandle.h"
+#include "db/SqlDialect.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <set>
+
+class Query;
+
+// The database connection that every statement of the system reaches by its alias
+// ("Data_Base", any letter case). It either adopts a connection handle opened by the host
+// (never closed by us) or opens its own from an ODBC connection string. Use of the connection
+// is serialized: one statement at a time, whichever thread issues it.
+class DatabaseConnection {
+public:
+    explicit DatabaseConnection(const QString &aliasName = QStringLiteral("Data_Base"));
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection &) = delete;
+    DatabaseConnection &operator=(const DatabaseConnection &) = delete;
+
+    // The connection registered under an alias; raises DatabaseError when there is none.
+    static DatabaseConnection &byAlias(const QString &aliasName);
+
+    const QString &aliasName() const { return aliasName_; }
+
+    // Adopts a foreign open handle (e.g. the host's). Closes what was open before.
+    void attach(SQLHDBC foreignHandle);
+    // Lets go of an adopted handle without closing it; the handle is returned.
+    SQLHDBC detach();
+    // Opens a connection of our own and runs the after-connect handler on it.
+    void open(const QString &odbcConnectionString);
+    // Closes every open query, then the connection (an adopted handle is only let go).
+    void close();
+
+    bool isConnected() const { return handle_ != SQL_NULL_HANDLE; }
+    bool ownsHandle() const { return static_cast<bool>(ownConnection_); }
+    SQLHDBC handle() const { return handle_; }
+    SqlDialect dialect() const { return dialect_; }
+
+    // The parameter list, NAME=VALUE lines. It can be replaced only while no handle is attached.
+    QStringList params() const;
+    void setParams(const QStringList &lines);
+    // The value of one parameter (names match in any case); empty when absent.
+    QString param(const QString &name) const;
+
+    // Runs after this object opens a connection of its own (not when a handle is adopted).
+    void setAfterConnect(std::function<void(DatabaseConnection &)> handler) { afterConnect_ = std::move(handler); }
+
+    // Holds the connection for a sequence of statements of one thread; statements take it too.
+    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(statementMutex_); }
+
+    // Queries that hold rows read from this connection register themselves, so that closing
+    // the connection closes them.
+    void registerQuery(Query *query);
+    void unregisterQuery(Query *query);
+    void closeQueries();
+
+private:
+    void adopt(SQLHDBC handle);
+    static SqlDialect detectDialect(SQLHDBC handle);
+
+    QString aliasName_;
+    QStringList params_;
+    OdbcHandle ownEnvironment_;
+    OdbcHandle ownConnection_;
+    SQLHDBC handle_ = SQL_NULL_HANDLE;
+    SqlDialect dialect_ = SqlDialect::Oracle;
+    std::function<void(DatabaseConnection &)> afterConnect_;
+
+    mutable std::recursive_mutex statementMutex_;
+    std::mutex queriesMutex_;
+    std::set<Query *> openQueries_;
+};

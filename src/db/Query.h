@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/Variant.h"
+
+#include <sql.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+class DatabaseConnection;
+
+// A column of a result as the database reports it.
+struct ColumnInfo {
+    QString name;
+    SQLSMALLINT sqlType = 0;   // SQL_VARCHAR, SQL_NUMERIC, SQL_TYPE_TIMESTAMP, ...
+    QString typeName;          // the database's own type name
+};
+
+// A statement created for the occasion on a connection alias: SQL text with `:name`
+// parameters, typed binds, and the rows of its result read as Variants by column name.
+// open() runs a query and reads all of its rows; exec() runs any other statement.
+// The driver's statement is released before either returns, also after a failure.
+class Query {
+public:
+    explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
+    Query(const QString &databaseName, const QString &sql);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    const QString &databaseName() const { return databaseName_; }
+    void setDatabaseName(const QString &name) { databaseName_ = name; }
+
+    // The text; add() appends one line.
+    void setSql(const QString &sql);
+    void add(const QString &line);
+    const QString &sql() const { return sql_; }
+    void clearSql() { setSql({}); }
+
+    // Binds by name (any case). The kind of the Variant chooses the database type:
+    // text, integer, real, date-time, bytes; empty and null bind a NULL.
+    void bind(const QString &name, const Variant &value);
+    void bindText(const QString &name, const QString &value) { bind(name, Variant(value)); }
+    void bindInteger(const QString &name, qint64 value) { bind(name, Variant(value)); }
+    void bindReal(const QString &name, double value) { bind(name, Variant(value)); }
+    void bindDateTime(const QString &name, DateTime value) { bind(name, Variant(value)); }
+    void bindNull(const QString &name) { bind(name, Variant(Variant::null)); }
+    void clearBinds() { binds_.clear(); }
+
+    void open();
+    void exec();
+    void close();
+    bool isActive() const { return active_; }
+
+    // Row navigation over the rows read by open().
+    qsizetype recordCount() const { return qsizetype(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    bool eof() const { return current_ >= rows_.size(); }
+    void first() { current_ = 0; }
+    void next();
+    void moveTo(qsizetype row);
+    qsizetype currentRow() const { return qsizetype(current_); }
+
+    // Values of the current row; column names match in any case.
+    bool hasField(const QString &name) const;
+    Variant field(const QString &name) const;
+    Variant value(int column) const;
+    const std::vector<ColumnInfo> &columns() const { return columns_; }
+    QStringList columnNames() const;
+
+    // Rows changed by the last exec() (or -1 when the database did not say).
+    qint64 rowsAffected() const { return rowsAffected_; }
+
+private:
+    void run(bool readRows);
+    int columnIndex(const QString &name) const;
+
+    QString databaseName_;
+    QString sql_;
+    std::map<QString, Variant> binds_;   // key: name in upper case
+    std::vector<ColumnInfo> columns_;
+    std::vector<std::vector<Variant>> rows_;
+    std::size_t current_ = 0;
+    qint64 rowsAffected_ = -1;
+    bool active_ = false;
+    DatabaseConnection *registeredWith_ = nullptr;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A statement text with its `:name` parameters replaced by positional `?` markers.
+// `names` holds, in order, the name behind each marker (upper case: names match in any case);
+// a name used twice appears twice. `:=`, `::`, literals, quoted identifiers and comments are
+// left alone.
+struct ParsedSql {
+    QString text;
+    QStringList names;
+};
+
+ParsedSql parseSqlParameters(const QString &sql);

@@ -1,0 +1,37 @@
+#include "db/SqlParameters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParameterCase {
+    const char *sql;
+    const char *text;
+    QStringList names;
+};
+
+class SqlParametersTest : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(SqlParametersTest, ReplacesNamesWithMarkers)
+{
+    const ParameterCase &c = GetParam();
+    const ParsedSql parsed = parseSqlParameters(QString::fromUtf8(c.sql));
+    EXPECT_EQ(parsed.text.toStdString(), c.text);
+    EXPECT_EQ(parsed.names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlParametersTest,
+    ::testing::Values(
+        ParameterCase{"select * from t where a = :a and b = :B", "select * from t where a = ? and b = ?", {"A", "B"}},
+        ParameterCase{"where x = :empresa or y = :EMPRESA", "where x = ? or y = ?", {"EMPRESA", "EMPRESA"}},
+        ParameterCase{"WHERE CHAVE = :1", "WHERE CHAVE = ?", {"1"}},
+        ParameterCase{"begin v := :valor; end;", "begin v := ?; end;", {"VALOR"}},
+        ParameterCase{"select '12:30' x, a::text from t where b=:b", "select '12:30' x, a::text from t where b=?", {"B"}},
+        ParameterCase{"select \"A:B\" from t -- :nao\nwhere c = :c", "select \"A:B\" from t -- :nao\nwhere c = ?", {"C"}},
+        ParameterCase{"select /* :nao */ 1 from dual where d=:d_1", "select /* :nao */ 1 from dual where d=?", {"D_1"}},
+        ParameterCase{"select 'it''s :x' from dual", "select 'it''s :x' from dual", {}},
+        ParameterCase{"select a from t where x=:x)", "select a from t where x=?)", {"X"}},
+        ParameterCase{"select : x from t", "select : x from t", {}}));
+
+} // namespace
