@@ -12,19 +12,25 @@ const QDate &dayZero()
     return zero;
 }
 
-constexpr double msecsPerDay = 86400000.0;
+constexpr qint64 msecsPerDay = 86400000;
 
 } // namespace
 
 DateTime DateTime::fromDate(int year, int month, int day)
 {
-    return DateTime(static_cast<double>(dayZero().daysTo(QDate(year, month, day))));
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        throw DateTimeError(QStringLiteral("Data inválida: %1/%2/%3").arg(day).arg(month).arg(year).toStdString());
+    return DateTime(static_cast<double>(dayZero().daysTo(date)));
 }
 
 DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
+    if (!QTime::isValid(hour, minute, second, msec))
+        throw DateTimeError(QStringLiteral("Hora inválida: %1:%2:%3.%4")
+                                .arg(hour).arg(minute).arg(second).arg(msec).toStdString());
     const double time = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec;
-    return DateTime(fromDate(year, month, day).days() + time / msecsPerDay);
+    return DateTime(fromDate(year, month, day).days() + time / static_cast<double>(msecsPerDay));
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime &value)
@@ -39,40 +45,42 @@ DateTime DateTime::now()
     return fromQDateTime(QDateTime::currentDateTime());
 }
 
+DateTime::Split DateTime::split() const
+{
+    const auto totalMsecs = static_cast<qint64>(std::llround(days_ * static_cast<double>(msecsPerDay)));
+    qint64 wholeDays = totalMsecs / msecsPerDay;
+    qint64 rest = totalMsecs % msecsPerDay;
+    if (rest < 0) {
+        rest += msecsPerDay;
+        --wholeDays;
+    }
+    return {wholeDays, rest};
+}
+
 DateTime DateTime::date() const
 {
-    return DateTime(std::floor(days_));
+    return DateTime(static_cast<double>(split().wholeDays));
 }
 
 double DateTime::timeOfDay() const
 {
-    return days_ - std::floor(days_);
+    return static_cast<double>(split().msecOfDay) / static_cast<double>(msecsPerDay);
 }
 
 QDateTime DateTime::toQDateTime() const
 {
-    auto totalMsecs = static_cast<qint64>(std::llround(days_ * msecsPerDay));
-    qint64 wholeDays = totalMsecs / static_cast<qint64>(msecsPerDay);
-    qint64 rest = totalMsecs % static_cast<qint64>(msecsPerDay);
-    if (rest < 0) {
-        rest += static_cast<qint64>(msecsPerDay);
-        --wholeDays;
-    }
-    return QDateTime(dayZero().addDays(wholeDays), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+    const Split parts = split();
+    return QDateTime(dayZero().addDays(parts.wholeDays), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts.msecOfDay)));
 }
 
 QDate DateTime::toQDate() const
 {
-    return toQDateTime().date();
+    return dayZero().addDays(split().wholeDays);
 }
 
 QString DateTime::toString() const
 {
-    const QDateTime value = toQDateTime();
-    QString text = FormatSettings::current().formatDate(value.date());
-    if (value.time() != QTime(0, 0))
-        text += value.time().toString(QStringLiteral(" hh:mm:ss"));
-    return text;
+    return FormatSettings::current().formatDateTime(*this);
 }
 
 QString DateTime::toString(const QString &qtPattern) const

@@ -14,18 +14,11 @@ namespace {
                                      .toStdString());
 }
 
-double parseDateTimeText(const Variant &value)
+qint64 roundedToInt64(const Variant &value, double number)
 {
-    const QString text = value.toString().trimmed();
-    const QString datePattern = FormatSettings::current().shortDateFormat;
-    Q_UNUSED(datePattern);
-    for (const char *pattern : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy", "yyyy-MM-dd hh:mm:ss",
-                                "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
-        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(pattern));
-        if (parsed.isValid())
-            return DateTime::fromQDateTime(parsed).days();
-    }
-    cannotConvert(value, "data");
+    if (std::isfinite(number) && std::abs(number) < 9.2e18)
+        return static_cast<qint64>(std::llround(number));
+    cannotConvert(value, "inteiro");
 }
 
 } // namespace
@@ -69,15 +62,10 @@ qint64 Variant::toInt64() const
     case Type::Text:
         if (auto number = FormatSettings::current().parseInteger(std::get<QString>(value_)))
             return *number;
-        break;
-    default: {
-        const double number = toDouble();
-        if (std::isfinite(number) && std::abs(number) < 9.2e18)
-            return static_cast<qint64>(std::llround(number));
-        break;
+        return roundedToInt64(*this, toDouble());
+    default:
+        return roundedToInt64(*this, toDouble());
     }
-    }
-    cannotConvert(*this, "inteiro");
 }
 
 int Variant::toInt() const
@@ -106,7 +94,10 @@ bool Variant::toBool() const
 {
     switch (type()) {
     case Type::DateTime: return std::get<::DateTime>(value_);
-    case Type::Text: return ::DateTime(parseDateTimeText(*this));
+    case Type::Text:
+        if (auto value = FormatSettings::current().parseDateTime(std::get<QString>(value_)))
+            return *value;
+        cannotConvert(*this, "data");
     default: return ::DateTime(toDouble());
     }
 }

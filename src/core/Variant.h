@@ -35,8 +35,9 @@ public:
     bool isEmptyOrNull() const { return isEmpty() || isNull(); }
     bool isNumber() const;
 
-    // Conversions; empty and null give 0, "" or day 0. Text is read with the process's format
-    // settings. A value that cannot be converted raises VariantConversionError.
+    // Conversions; empty and null give 0, "" or day 0; true is -1 as a number. Text is read with
+    // the process's format settings; text with decimals rounds half away from zero to an integer.
+    // A value that cannot be converted raises VariantConversionError.
     double toDouble() const;
     qint64 toInt64() const;
     int toInt() const;

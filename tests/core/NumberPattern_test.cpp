@@ -1,5 +1,6 @@
 #include "core/NumberPattern.h"
 
+#include "FormatSettingsGuard.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -167,18 +168,9 @@ TEST(NumberPattern, UsesTheGivenSeparators)
               point);
 }
 
-class CurrentFormatSettingsGuard {
-public:
-    CurrentFormatSettingsGuard() : saved_(FormatSettings::current()) {}
-    ~CurrentFormatSettingsGuard() { FormatSettings::setCurrent(saved_); }
-
-private:
-    FormatSettings saved_;
-};
-
 TEST(NumberPattern, WithoutSettingsUsesTheProcessSettings)
 {
-    CurrentFormatSettingsGuard guard;
+    FormatSettingsGuard guard;
     FormatSettings settings;
     settings.decimalSeparator = QLatin1Char('.');
     settings.thousandSeparator = QLatin1Char(' ');
