@@ -16,7 +16,7 @@ if [[ -z ${ERP_ROLE_PASSWORD:-} ]]; then
   ERP_ROLE_PASSWORD=$(role_password_from_settings || true)
 fi
 if [[ -z ${ERP_ROLE_PASSWORD:-} ]]; then
-  ERP_ROLE_PASSWORD=$(tr -dc 'A-Z0-9' </dev/urandom | head -c 29)
+  ERP_ROLE_PASSWORD=$(set +o pipefail; LC_ALL=C tr -dc 'A-Z0-9' </dev/urandom | head -c 29)
   mkdir -p "$(dirname "$settings_file")"
   umask 077
   if ! grep -q '^\[database\]' "$settings_file" 2>/dev/null; then printf '[database]\n' >>"$settings_file"; fi

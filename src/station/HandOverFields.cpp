@@ -42,6 +42,11 @@ bool HandOverFields::waitUntil(const std::function<bool()> &ready, std::chrono::
     return !stopRequested_ && ready();
 }
 
+bool HandOverFields::waitForNewText(Field field, quint64 seenVersion, std::chrono::milliseconds timeout)
+{
+    return waitUntil([&] { return slots_[field].version != seenVersion; }, timeout);
+}
+
 void HandOverFields::requestStop()
 {
     {

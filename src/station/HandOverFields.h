@@ -29,8 +29,10 @@ public:
     void clear(Field field);
     void clearAll();
 
-    // Blocks until `ready` holds (checked under the lock), a stop is requested or the time runs
-    // out. Returns whether `ready` held.
+    // Blocks until the field was set again since `seenVersion`, a stop is requested or the time
+    // runs out. Returns whether a new text came.
+    bool waitForNewText(Field field, quint64 seenVersion, std::chrono::milliseconds timeout);
+    // The same for any condition; `ready` runs under the lock and must not call this object.
     bool waitUntil(const std::function<bool()> &ready, std::chrono::milliseconds timeout);
 
     void requestStop();
