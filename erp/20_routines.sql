@@ -30,23 +30,45 @@ COMMENT ON PROCEDURE xerma.ajustar_relogio_servidor(double precision) IS 'Sets t
 -- Oracle compatibility helpers
 ------------------------------------------------------------------------------
 
--- DECODE with numbers of different types (numeric columns against integer literals or
--- floating binds), next to the polymorphic ones of orafce.
-CREATE OR REPLACE FUNCTION xerma.decode(expr numeric, search numeric, result numeric, def numeric)
+-- DECODE of a number against an integer literal when the polymorphic DECODE of orafce
+-- cannot unify the types: decode(nvl(i.tara_ordem_producao,0), 0, emb.peso, ...) on numeric
+-- columns, decode(:peso_padrao_real, 0, null, :peso_padrao_real) with numeric or floating binds.
+CREATE OR REPLACE FUNCTION xerma.decode(expr numeric, search integer, result numeric, def numeric)
 RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result ELSE def END
 $$;
-CREATE OR REPLACE FUNCTION xerma.decode(expr numeric, search numeric, result numeric)
+CREATE OR REPLACE FUNCTION xerma.decode(expr numeric, search integer, result numeric)
 RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result END
 $$;
-CREATE OR REPLACE FUNCTION xerma.decode(expr double precision, search double precision, result double precision, def double precision)
+CREATE OR REPLACE FUNCTION xerma.decode(expr double precision, search integer, result double precision, def double precision)
 RETURNS double precision LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result ELSE def END
 $$;
-CREATE OR REPLACE FUNCTION xerma.decode(expr double precision, search double precision, result double precision)
+CREATE OR REPLACE FUNCTION xerma.decode(expr double precision, search integer, result double precision)
 RETURNS double precision LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result END
+$$;
+
+-- DECODE of a text against text (binds sent untyped, such as decode(:codigo_produto, '0',
+-- pr.codigo_produto, :codigo_produto)), which the polymorphic DECODE cannot type.
+CREATE OR REPLACE FUNCTION xerma.decode(expr text, search text, result text, def text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result ELSE def END
+$$;
+CREATE OR REPLACE FUNCTION xerma.decode(expr text, search text, result numeric, def numeric)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result ELSE def END
+$$;
+CREATE OR REPLACE FUNCTION xerma.decode(expr text, search text, result timestamp, def timestamp)
+RETURNS timestamp LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN expr = search OR (expr IS NULL AND search IS NULL) THEN result ELSE def END
+$$;
+
+-- NVL of texts of different string types (varchar column, text expression).
+CREATE OR REPLACE FUNCTION xerma.nvl(expr text, def text)
+RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce(expr, def)
 $$;
 
 -- TO_CHAR(number, format, 'NLS_NUMERIC_CHARACTERS=''dg''') of Oracle: D and G of the
@@ -230,7 +252,7 @@ $$;
 -- 1 when the order may be produced on the line during the current shift: an order without
 -- a shift is visible when p_tipo is 'I' (include orders of no shift), an order with one
 -- when that shift is worked by the line and the server time lies inside it.
-CREATE OR REPLACE FUNCTION pkg_linha_producao.visualizaoputurno(
+CREATE OR REPLACE FUNCTION pkg_linha_producao.visualizaopturno(
   p_id_tabela_pcp double precision, p_id_linha_producao double precision, p_tipo text)
 RETURNS numeric LANGUAGE plpgsql STABLE AS $$
 DECLARE
