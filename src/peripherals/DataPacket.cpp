@@ -1,0 +1,27 @@
+#include "peripherals/DataPacket.h"
+
+#include "core/Encoding.h"
+
+#include <QSerialPort>
+
+void DataPacket::setComPort(QSerialPort *porta)
+{
+    disconnect(m_conexao);
+    m_framer.limpar();
+    m_porta = porta;
+    if (porta)
+        m_conexao = connect(porta, &QSerialPort::readyRead, this, &DataPacket::recebe);
+}
+
+QString DataPacket::StartString() const { return fromWindows1252(m_framer.textoInicio()); }
+QString DataPacket::StopString() const { return fromWindows1252(m_framer.textoFim()); }
+void DataPacket::setStartString(const QString &texto) { m_framer.setTextoInicio(toWindows1252(texto)); }
+void DataPacket::setStopString(const QString &texto) { m_framer.setTextoFim(toWindows1252(texto)); }
+
+void DataPacket::recebe()
+{
+    if (!m_porta)
+        return;
+    for (const QByteArray &pacote : m_framer.receber(m_porta->readAll()))
+        emit OnPacket(fromWindows1252(pacote));
+}
