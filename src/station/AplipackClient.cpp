@@ -1,0 +1,69 @@
+#include "station/AplipackClient.h"
+
+#include "core/Encoding.h"
+#include "station/HandOverFields.h"
+
+#include <QTcpSocket>
+
+AplipackClient::AplipackClient(HandOverFields &campos, StationLog::Origem origem, QObject *parent)
+    : QObject(parent)
+    , campos_(campos)
+    , origem_(std::move(origem))
+    , socket_(new QTcpSocket(this))
+{
+    connect(socket_, &QTcpSocket::readyRead, this, &AplipackClient::ssClientAutomatizacaoRead);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &AplipackClient::ssClientAutomatizacaoError);
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        erroRegistrado_ = false;
+        StationLog::info(origem_, QStringLiteral("Aplipack: conectado a %1").arg(endereco_));
+    });
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        if (!fechando_)
+            StationLog::aviso(origem_, QStringLiteral("Aplipack: conexão com %1 perdida").arg(endereco_));
+    });
+}
+
+AplipackClient::~AplipackClient()
+{
+    socket_->disconnect(this);
+    socket_->abort();
+}
+
+void AplipackClient::conecta(const QString &host, quint16 porta)
+{
+    socket_->abort();
+    endereco_ = QStringLiteral("%1:%2").arg(host).arg(porta);
+    erroRegistrado_ = false;
+    socket_->connectToHost(host, porta);
+}
+
+void AplipackClient::fecha()
+{
+    if (socket_->state() == QAbstractSocket::UnconnectedState)
+        return;
+    fechando_ = true;
+    socket_->abort();
+    fechando_ = false;
+    StationLog::info(origem_, QStringLiteral("Aplipack: conexão com %1 fechada").arg(endereco_));
+}
+
+bool AplipackClient::isActive() const
+{
+    return socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void AplipackClient::ssClientAutomatizacaoRead()
+{
+    const QByteArray bytes = socket_->readAll();
+    if (!bytes.isEmpty())
+        campos_.set(HandOverFields::RetornossClientAutomatizacao, fromWindows1252(bytes).trimmed());
+}
+
+void AplipackClient::ssClientAutomatizacaoError()
+{
+    // Handled here: nothing is raised or shown.
+    if (fechando_ || erroRegistrado_ || socket_->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    erroRegistrado_ = true;
+    StationLog::aviso(origem_, QStringLiteral("Aplipack: erro na conexão com %1: %2").arg(endereco_, socket_->errorString()));
+}

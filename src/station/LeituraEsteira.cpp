@@ -1,0 +1,225 @@
+#include "station/LeituraEsteira.h"
+
+#include "core/FormatSettings.h"
+#include "core/Variant.h"
+#include "station/LinhaChecks.h"
+#include "station/MensagensErro.h"
+#include "station/ValoresCaixa.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The reading of a reader code of the wrong length: 29 zeros and "g".
+const QString leituraInvalida = QString(29, QLatin1Char('0')) + QLatin1Char('g');
+constexpr int tamanhoCodigoLeitor = 25;
+// How long one wait lasts before it looks again; new texts and stops wake it at once.
+constexpr auto esperaMaxima = 60s;
+
+bool numeroCaixaVazio(const QString &numero)
+{
+    return numero.isEmpty() || numero == QLatin1String("0000000000");
+}
+
+// A number of the line (grams, codes) as text, without leading zeros or needless decimals.
+QString comoNumero(double valor)
+{
+    return FormatSettings::current().formatNumber(valor);
+}
+
+// Applies the line's own check of the pre-label's line; sets vERRO when the line is not an
+// automated line of the user.
+void verificaLinha(ValoresCaixa &caixa, EstadoLinhaCaixa &linha, bool tomaLimite)
+{
+    const std::optional<LinhaAutomatizada> automatizada = BuscaLinhaAutomatizada(linha.vLinhaProducao);
+    if (!automatizada) {
+        caixa.vERRO = MensagensErro::ERROR_0014;
+        return;
+    }
+    if (tomaLimite)
+        linha.vLimite = automatizada->timeoutPesagem;
+    linha.vImprimiEtiquetaErro = automatizada->imprimeEtiquetaErro;
+}
+
+} // namespace
+
+LeituraEsteira::LeituraEsteira(ContextoLeituraEsteira &contexto)
+    : contexto_(contexto)
+{
+}
+
+QString LeituraEsteira::ler(const QString &vEsteira, ValoresCaixa &caixa, EstadoLinhaCaixa &linha)
+{
+    caixa.vERRO.clear();
+    if (vEsteira == QLatin1String("Aplipack"))
+        return leituraAplipack(caixa, linha);
+    if (vEsteira == QLatin1String("Torfresma"))
+        return leituraTorfresma();
+    if (vEsteira == QLatin1String("Asuan"))
+        return leituraAsuan();
+    return leituraSerial(caixa, linha);
+}
+
+QString LeituraEsteira::aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita)
+{
+    HandOverFields &campos = contexto_.campos();
+    while (!campos.stopRequested()) {
+        const quint64 versao = campos.version(campo);
+        const QString texto = campos.value(campo);
+        if (aceita(texto))
+            return texto;
+        campos.waitForNewText(campo, versao, esperaMaxima);
+    }
+    return {};
+}
+
+QString LeituraEsteira::leituraSerial(ValoresCaixa &caixa, EstadoLinhaCaixa &linha)
+{
+    QString resultado;
+    const QString codigo = aguardaTexto(HandOverFields::RetornoComPortLeitor,
+                                        [](const QString &texto) { return !texto.trimmed().isEmpty(); })
+                               .trimmed();
+    if (!codigo.isEmpty()) {
+        QString leitura = codigo;
+        if (codigo.size() != tamanhoCodigoLeitor) {
+            leitura = leituraInvalida;
+            caixa.vERRO = MensagensErro::ERROR_0019 + QStringLiteral(": ") + codigo;
+        }
+        if (leitura != leituraInvalida) {
+            const QString numero = leitura.mid(9, 10);
+            if (numeroCaixaVazio(numero))
+                caixa.vERRO = MensagensErro::ERROR_0001;
+            if (caixa.vERRO.isEmpty()) {
+                const std::optional<PreEtiquetaLinha> preEtiqueta = BuscaPreEtiquetaPorNumero(numero);
+                if (!preEtiqueta) {
+                    caixa.vERRO = MensagensErro::ERROR_0004;
+                    linha.vLinhaProducao = 0;
+                } else {
+                    linha.vLinhaProducao = preEtiqueta->idLinhaProducao;
+                }
+            }
+            if (caixa.vERRO.isEmpty())
+                verificaLinha(caixa, linha, true);
+            if (caixa.vERRO.isEmpty()) {
+                const QString peso = janelaPesagem(linha.vLimite);
+                if (contexto_.campos().stopRequested() && peso.isEmpty()) {
+                    // Told to stop while the box was being weighed: the box was not read.
+                    leitura.clear();
+                } else if (peso.isEmpty()) {
+                    caixa.vERRO = MensagensErro::ERROR_0002;
+                } else {
+                    leitura += comoNumero(Variant(peso).toDouble() * 1000) + QLatin1Char('g');
+                }
+            }
+        }
+        resultado = leitura;
+    }
+    contexto_.limpaBuffersEntrada();
+    return resultado;
+}
+
+QString LeituraEsteira::janelaPesagem(int limite)
+{
+    contexto_.setPesagemAtiva(true);
+    contexto_.sincronizar();
+    HandOverFields &campos = contexto_.campos();
+    const HandOverFields::Field campo =
+        contexto_.balancaDeRede() ? HandOverFields::RetornossClientBalanca : HandOverFields::RetornoComPortBalanca;
+    QString peso;
+    QElapsedTimer decorrido;
+    decorrido.start();
+    quint64 versao = campos.version(campo);
+    QString texto = campos.value(campo);
+    for (;;) {
+        const QString lido = lePeso(texto);
+        if (!lido.isEmpty())
+            peso = lido;
+        const qint64 restante = limite - decorrido.elapsed();
+        if (restante <= 0 || !campos.waitForNewText(campo, versao, std::chrono::milliseconds(restante)))
+            break;
+        versao = campos.version(campo);
+        texto = campos.value(campo);
+    }
+    contexto_.setPesagemAtiva(false);
+    return peso;
+}
+
+QString LeituraEsteira::lePeso(const QString &texto)
+{
+    if (contexto_.balancaDeRede()) {
+        const QString stringBalanca = contexto_.stringBalancaRede(texto);
+        return stringBalanca.isEmpty() ? QString() : contexto_.leituraGenerica(stringBalanca);
+    }
+    const QString stringBalanca = texto.trimmed();
+    return stringBalanca.isEmpty() ? QString() : contexto_.leituraGenerica(stringBalanca);
+}
+
+QString LeituraEsteira::leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &linha)
+{
+    const QString texto = aguardaTexto(HandOverFields::RetornossClientAutomatizacao, [this](const QString &recebido) {
+        return !recebido.isEmpty() && recebido != contexto_.controleValor();
+    });
+    if (texto.isEmpty())
+        return {};
+    if (texto.contains(QLatin1String("NO LEIDO")))
+        caixa.vERRO = MensagensErro::ERROR_0023;
+    contexto_.setControleValor(texto);
+    if (!caixa.vERRO.isEmpty())
+        return texto;
+    if (contexto_.campos().stopRequested())
+        return {};
+
+    const QString codigo = texto.mid(2, 7);
+    QString textoPeso = texto.mid(20, 5);
+    const qsizetype ponto = textoPeso.indexOf(QLatin1Char('.'));
+    if (ponto >= 0)
+        textoPeso[ponto] = FormatSettings::current().decimalSeparator;
+    const QString gramas = comoNumero(Variant(textoPeso).toDouble() * 1000);
+
+    if (codigo.isEmpty() || codigo == QLatin1String("000000"))
+        caixa.vERRO = MensagensErro::ERROR_0001;
+    if (gramas.isEmpty() || gramas == QLatin1String("00000") || gramas == QLatin1String("000000"))
+        caixa.vERRO = MensagensErro::ERROR_0002;
+    double numeroPreEtiqueta = 0;
+    if (caixa.vERRO.isEmpty()) {
+        const std::optional<PreEtiquetaLinha> preEtiqueta = BuscaPreEtiquetaPorAlfa(codigo);
+        if (!preEtiqueta) {
+            caixa.vERRO = MensagensErro::ERROR_0004;
+            linha.vLinhaProducao = 0;
+        } else {
+            numeroPreEtiqueta = preEtiqueta->idPreEtiqueta;
+            linha.vLinhaProducao = preEtiqueta->idLinhaProducao;
+        }
+    }
+    if (caixa.vERRO.isEmpty())
+        verificaLinha(caixa, linha, false);
+    if (!caixa.vERRO.isEmpty())
+        return texto;
+    const QString produto = comoNumero(Variant(texto.mid(10, 6)).toDouble());
+    return CompletaZeros(produto, 9) + CompletaZeros(comoNumero(numeroPreEtiqueta), 10) + QStringLiteral("R1")
+        + texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+}
+
+QString LeituraEsteira::leituraAsuan()
+{
+    // The Asuan line is read through its tags, which come with the tag exchange; until then the
+    // wait only ends on a stop.
+    HandOverFields &campos = contexto_.campos();
+    while (!campos.stopRequested())
+        campos.waitUntil([] { return false; }, esperaMaxima);
+    return {};
+}
+
+QString LeituraEsteira::leituraTorfresma()
+{
+    const QString texto = aguardaTexto(HandOverFields::RetornossServerAutomatizacao, [this](const QString &recebido) {
+        return !recebido.trimmed().isEmpty() && recebido != contexto_.controleValor();
+    });
+    if (!texto.isEmpty())
+        contexto_.setControleValor(texto);
+    return texto;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "station/StationLog.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class HandOverFields;
+class QTcpServer;
+class QTcpSocket;
+
+// The station's server socket on a Torfresma line (ssServerAutomatizacao). The line controller
+// connects to it; every text received on a connection replaces the Torfresma hand-over field,
+// untrimmed. Replies go to the first open connection. When the line names its controller's host,
+// connections from any other peer are refused. Socket errors are swallowed (and logged).
+// Lives on the user-interface thread.
+class TorfresmaServer : public QObject {
+    Q_OBJECT
+public:
+    TorfresmaServer(HandOverFields &campos, StationLog::Origem origem, QObject *parent = nullptr);
+    ~TorfresmaServer() override;
+
+    // Only this host may connect (a name or an address); empty: any peer. A name that cannot be
+    // resolved admits nobody.
+    void setHostPermitido(const QString &host);
+
+    // Listens on every local address; raises StationError with the platform's text on failure.
+    void abre(quint16 porta);
+    void fecha();
+    bool isActive() const;
+    quint16 porta() const;
+    int conexoes() const { return int(clientes_.size()); }
+
+    // Sends the bytes to the first client connection; false when there is none or the write failed.
+    bool envia(const QByteArray &bytes);
+
+private:
+    void novaConexao();
+    bool peerPermitido(const QHostAddress &peer) const;
+    void ssServerAutomatizacaoClientRead(QTcpSocket *cliente);
+    void ssServerAutomatizacaoClientError(QTcpSocket *cliente);
+    void desconectado(QTcpSocket *cliente);
+
+    HandOverFields &campos_;
+    StationLog::Origem origem_;
+    QTcpServer *servidor_;
+    QList<QPointer<QTcpSocket>> clientes_;
+    QString hostPermitido_;
+    QList<QHostAddress> enderecosPermitidos_;
+};
