@@ -3,13 +3,13 @@
 #include "core/Encoding.h"
 #include "station/HandOverFields.h"
 
-#include <QTcpSocket>
+#include "peripherals/ClienteSocket.h"
 
 AplipackClient::AplipackClient(HandOverFields &campos, StationLog::Origem origem, QObject *parent)
     : QObject(parent)
     , campos_(campos)
     , origem_(std::move(origem))
-    , socket_(new QTcpSocket(this))
+    , socket_(new ClienteSocket(this))
 {
     connect(socket_, &QTcpSocket::readyRead, this, &AplipackClient::ssClientAutomatizacaoRead);
     connect(socket_, &QTcpSocket::errorOccurred, this, &AplipackClient::ssClientAutomatizacaoError);
@@ -34,7 +34,9 @@ void AplipackClient::conecta(const QString &host, quint16 porta)
     socket_->abort();
     endereco_ = QStringLiteral("%1:%2").arg(host).arg(porta);
     erroRegistrado_ = false;
-    socket_->connectToHost(host, porta);
+    socket_->setHost(host);
+    socket_->setPort(porta);
+    socket_->Open();
 }
 
 void AplipackClient::fecha()

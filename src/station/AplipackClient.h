@@ -5,7 +5,7 @@
 #include <QObject>
 
 class HandOverFields;
-class QTcpSocket;
+class ClienteSocket;
 
 // The station's client socket on an Aplipack line (ssClientAutomatizacao): it connects to the
 // line's automation server and hands every text received, trimmed, to the Aplipack hand-over
@@ -21,7 +21,7 @@ public:
     void conecta(const QString &host, quint16 porta);
     void fecha();
     bool isActive() const;
-    QTcpSocket *socket() const { return socket_; }
+    ClienteSocket *socket() const { return socket_; }
 
 private:
     void ssClientAutomatizacaoRead();
@@ -29,7 +29,7 @@ private:
 
     HandOverFields &campos_;
     StationLog::Origem origem_;
-    QTcpSocket *socket_;
+    ClienteSocket *socket_;
     QString endereco_;
     bool erroRegistrado_ = false;
     bool fechando_ = false;
