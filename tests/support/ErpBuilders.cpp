@@ -1,0 +1,122 @@
+#include "support/ErpBuilders.h"
+
+#include "db/DatabaseHelpers.h"
+#include "db/Query.h"
+
+#include <QAtomicInteger>
+
+namespace ErpBuilders {
+namespace {
+
+Variant orNull(const QString &text)
+{
+    return text.isEmpty() ? Variant(Variant::null) : Variant(text);
+}
+
+Variant orNull(double number)
+{
+    return number == 0 ? Variant(Variant::null) : Variant(number);
+}
+
+void run(const QString &sql, const std::initializer_list<std::pair<const char *, Variant>> &binds)
+{
+    Query q(QStringLiteral("Data_Base"), sql);
+    for (const auto &[name, value] : binds)
+        q.bind(QString::fromLatin1(name), value);
+    q.exec();
+}
+
+} // namespace
+
+double novaChave()
+{
+    static QAtomicInteger<qint64> next(900000);
+    return double(next.fetchAndAddRelaxed(1));
+}
+
+double criaLinha(const Linha &linha)
+{
+    const double id = novaChave();
+    run(QStringLiteral("insert into xerma_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, ativa, "
+                       "utiliza_esteira_automatizada, fornecedor_esteira_automat, host_automatizacao, port_automatizacao, "
+                       "timeout_pesagem, imprime_etiqueta_erro) "
+                       "values (:id, :empresa, :descricao, 1, 1, :fornecedor, :host, :porta, :timeout, :erro)"),
+        {{"id", id},
+         {"empresa", linha.empresa},
+         {"descricao", linha.descricao},
+         {"fornecedor", orNull(linha.fornecedor)},
+         {"host", orNull(linha.host)},
+         {"porta", orNull(double(linha.porta))},
+         {"timeout", linha.timeoutPesagem},
+         {"erro", linha.imprimeEtiquetaErro ? 1 : 0}});
+    if (linha.permitidaAoUsuario)
+        run(QStringLiteral("insert into xerma_pcp.usuario_linha_producao (id_linha_producao, usuario) values (:id, :usuario)"),
+            {{"id", id}, {"usuario", BuscaUsuario()}});
+    return id;
+}
+
+double criaProduto(const Produto &produto)
+{
+    const double embalagem = novaChave();
+    run(QStringLiteral("insert into xerma_ven.embalagem (id_embalagem, descricao, peso) values (:id, 'CAIXA DE TESTE', :peso)"),
+        {{"id", embalagem}, {"peso", produto.pesoCaixa}});
+    const double id = novaChave();
+    const QString codigo = produto.codigo.isEmpty() ? QString::number(qint64(id)) : produto.codigo;
+    run(QStringLiteral("insert into xerma_ven.produto (sequencial_produto, codigo_produto, descricao, id_embalagem, "
+                       "peso_liquido, dias_validade) values (:id, :codigo, :descricao, :embalagem, :peso, :validade)"),
+        {{"id", id},
+         {"codigo", codigo},
+         {"descricao", produto.descricao},
+         {"embalagem", embalagem},
+         {"peso", produto.pesoLiquido},
+         {"validade", produto.diasValidade}});
+    return id;
+}
+
+OrdemCriada criaOrdemItem(const OrdemItem &ordem)
+{
+    const OrdemCriada criada{novaChave(), novaChave()};
+    run(QStringLiteral("insert into xerma_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, "
+                       "data_programacao, id_linha_producao, origem) values (:id, :empresa, 'OP DE TESTE', 'A', :data, "
+                       ":linha, 'P')"),
+        {{"id", criada.tabela}, {"empresa", ordem.empresa}, {"data", ordem.dataProgramacao}, {"linha", orNull(ordem.linha)}});
+    run(QStringLiteral("insert into xerma_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, "
+                       "situacao, tipo_unidade_medida, quantidade_produzir, limite_minimo_peso, limite_maximo_peso, "
+                       "data_producao) values (:id, :tabela, :produto, 'A', :tipo, :quantidade, :minimo, :maximo, :data)"),
+        {{"id", criada.item},
+         {"tabela", criada.tabela},
+         {"produto", ordem.produto},
+         {"tipo", ordem.tipoUnidade},
+         {"quantidade", ordem.quantidadeProduzir},
+         {"minimo", ordem.limiteMinimoPeso},
+         {"maximo", ordem.limiteMaximoPeso},
+         {"data", ordem.dataProgramacao}});
+    return criada;
+}
+
+double criaPreEtiqueta(const PreEtiqueta &preEtiqueta)
+{
+    const double id = preEtiqueta.id != 0 ? preEtiqueta.id : novaChave();
+    run(QStringLiteral("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, "
+                       "sequencial_produto, id_tabela_pcp, amostra, data_criacao) "
+                       "values (:id, :alfa, :linha, :produto, :tabela, :amostra, :criacao)"),
+        {{"id", id},
+         {"alfa", orNull(preEtiqueta.idAlfa)},
+         {"linha", preEtiqueta.linha},
+         {"produto", orNull(preEtiqueta.produto)},
+         {"tabela", orNull(preEtiqueta.tabela)},
+         {"amostra", preEtiqueta.amostra},
+         {"criacao", preEtiqueta.criacao}});
+    return id;
+}
+
+double criaLayout(const Layout &layout)
+{
+    const double id = novaChave();
+    run(QStringLiteral("insert into xerma_ven.layout_exp (id_layout_exp, descricao, tipo, ativo, novo_layout, sql, "
+                       "layout_etiqueta) values (:id, :descricao, :tipo, 1, 1, :sql, :zpl)"),
+        {{"id", id}, {"descricao", layout.descricao}, {"tipo", layout.tipo}, {"sql", orNull(layout.sql)}, {"zpl", orNull(layout.zpl)}});
+    return id;
+}
+
+} // namespace ErpBuilders
