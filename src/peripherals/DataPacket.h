@@ -4,9 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSerialPort>
 #include <QString>
-
-class QSerialPort;
 
 // Cuts the packets of a serial port's stream between a start text and a stop text and hands
 // each one over as text (Windows-1252). Neither text is part of the packet.
