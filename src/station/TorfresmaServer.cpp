@@ -99,6 +99,8 @@ void TorfresmaServer::novaConexao()
             continue;
         }
         cliente->setParent(this);
+        // Replies are short and answer one box each: no waiting to gather them.
+        cliente->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         clientes_ << cliente;
         connect(cliente, &QTcpSocket::readyRead, this, [this, cliente] { ssServerAutomatizacaoClientRead(cliente); });
         connect(cliente, &QTcpSocket::errorOccurred, this, [this, cliente] { ssServerAutomatizacaoClientError(cliente); });

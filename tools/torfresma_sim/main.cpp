@@ -56,6 +56,7 @@ int main(int argc, char **argv)
 
     QTcpSocket socket;
     socket.connectToHost(parser.value(QStringLiteral("host")), quint16(parser.value(QStringLiteral("port")).toUInt()));
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!socket.waitForConnected(espera)) {
         std::fprintf(stderr, "not connected: %s\n", qPrintable(socket.errorString()));
         return 1;
