@@ -1,0 +1,258 @@
+#include "core/FormatSettings.h"
+#include "peripherals/TBalanca.h"
+#include "station/HandOverFields.h"
+#include "station/LeituraEsteira.h"
+#include "station/LinhaChecks.h"
+#include "station/MensagensErro.h"
+#include "station/ValoresCaixa.h"
+#include "support/ErpTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QMutex>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The worker side of the reading with a real scale string object and real hand-over fields. It
+// records what the reading asked of the worker (weighing windows opened, buffers emptied), which
+// is what these tests look at; the worker itself is driven in TThreadLeitura_test.
+class ContextoGravado : public ContextoLeituraEsteira {
+public:
+    ContextoGravado()
+    {
+        balanca.setPosicaoInicioPeso(2);
+        balanca.setTamanhoPeso(6);
+        balanca.setCasasDecimaisPeso(3);
+        balanca.setPosicaoCaracterEstabilizacao(1);
+        balanca.setCaracterPesoEstavel(QStringLiteral("E"));
+        balanca.setUtilizaEstabilizacaoBalanca(1);
+    }
+
+    HandOverFields &campos() override { return campos_; }
+    QString controleValor() const override { return controle_; }
+    void setControleValor(const QString &texto) override { controle_ = texto; }
+    void setPesagemAtiva(bool ativa) override
+    {
+        pesagemAtiva = ativa;
+        if (ativa)
+            ++janelasAbertas;
+    }
+    void sincronizar() override
+    {
+        if (aoAbrirJanela)
+            aoAbrirJanela();
+    }
+    bool balancaDeRede() const override { return false; }
+    QString leituraGenerica(const QString &stringBalanca) override
+    {
+        if (!pesagemAtiva)
+            return {};
+        balanca.processarString(Variant(stringBalanca));
+        ++pesosLidos;
+        if (aoLerPeso)
+            aoLerPeso(pesosLidos);
+        return FormatSettings::current().formatNumber(balanca.Peso());
+    }
+    QString stringBalancaRede(const QString &) override { return {}; }
+    void limpaBuffersEntrada() override { ++limpezas; }
+
+    HandOverFields campos_;
+    QString controle_;
+    TBalanca balanca;
+    bool pesagemAtiva = false;
+    int janelasAbertas = 0;
+    int pesosLidos = 0;
+    int limpezas = 0;
+    std::function<void()> aoAbrirJanela;
+    std::function<void(int)> aoLerPeso;
+};
+
+class LeituraEsteiraTest : public ErpDatabaseTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ErpDatabaseTest::SetUpTestSuite();
+        // A short weighing window on the serial line keeps the tests quick.
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 600 where id_linha_producao = 4"));
+    }
+
+    QString ler(const QString &esteira)
+    {
+        return LeituraEsteira(contexto).ler(esteira, caixa, linha);
+    }
+
+    // Reads on a thread of its own, as the worker does, so that the test can stop the wait.
+    std::future<QString> lerEmSegundoPlano(const QString &esteira)
+    {
+        return std::async(std::launch::async, [this, esteira] { return ler(esteira); });
+    }
+
+    ContextoGravado contexto;
+    ValoresCaixa caixa;
+    EstadoLinhaCaixa linha;
+};
+
+const QString leituraZerada = QString(29, QLatin1Char('0')) + QLatin1Char('g');
+
+TEST(CompletaZeros, FillsToTheWidthAndLeavesLongerTexts)
+{
+    EXPECT_EQ(CompletaZeros(QStringLiteral("123"), 9), QStringLiteral("000000123"));
+    EXPECT_EQ(CompletaZeros(QString(), 3), QStringLiteral("000"));
+    EXPECT_EQ(CompletaZeros(QStringLiteral("12345678901"), 10), QStringLiteral("12345678901"));
+}
+
+TEST_F(LeituraEsteiraTest, ReaderCodeOfTheWrongLengthGivesError0019WithoutWeighing)
+{
+    for (const QString &codigo : {QString(24, QLatin1Char('1')), QString(26, QLatin1Char('1'))}) {
+        SCOPED_TRACE(codigo.size());
+        contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("  ") + codigo + QStringLiteral("\r"));
+        EXPECT_EQ(ler(QString()), leituraZerada);
+        EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0019 + QStringLiteral(": ") + codigo);
+        contexto.campos_.clear(HandOverFields::RetornoComPortLeitor);
+    }
+    EXPECT_EQ(contexto.janelasAbertas, 0);
+    EXPECT_EQ(contexto.limpezas, 2);
+}
+
+TEST_F(LeituraEsteiraTest, ReaderCodesThatNameNoBox)
+{
+    struct Caso {
+        const char *codigo;
+        QString erro;
+        int linhaDepois;
+    };
+    const Caso casos[] = {
+        {"0000000020000000000R1012%", MensagensErro::ERROR_0001, 4},   // no pre-label number
+        {"0000000029999999999R1012%", MensagensErro::ERROR_0004, 0},   // no such pre-label
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.codigo);
+        linha.vLinhaProducao = 4;
+        contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QString::fromLatin1(caso.codigo));
+        EXPECT_EQ(ler(QString()), QString::fromLatin1(caso.codigo));
+        EXPECT_EQ(caixa.vERRO, caso.erro);
+        EXPECT_EQ(linha.vLinhaProducao, caso.linhaDepois);
+    }
+    EXPECT_EQ(contexto.janelasAbertas, 0);
+}
+
+TEST_F(LeituraEsteiraTest, WeighingWindowKeepsTheLastWeightRead)
+{
+    // The scale sends 10,000 kg as the window opens and 12,345 kg after the first reading.
+    contexto.aoAbrirJanela = [this] { contexto.campos_.set(HandOverFields::RetornoComPortBalanca, QStringLiteral("E010000")); };
+    contexto.aoLerPeso = [this](int lidos) {
+        if (lidos == 1)
+            contexto.campos_.set(HandOverFields::RetornoComPortBalanca, QStringLiteral(" E012345 "));
+    };
+    contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004001R1012%"));
+
+    EXPECT_EQ(ler(QString()), QStringLiteral("0000000020000004001R1012%12345g"));
+    EXPECT_EQ(caixa.vERRO, QString());
+    EXPECT_EQ(contexto.pesosLidos, 2);
+    EXPECT_FALSE(contexto.pesagemAtiva);
+    EXPECT_EQ(linha.vLinhaProducao, 4);
+    EXPECT_EQ(linha.vLimite, 600);
+    EXPECT_EQ(linha.vImprimiEtiquetaErro, 1);
+}
+
+TEST_F(LeituraEsteiraTest, WeighingWindowWithoutAWeightGivesError0002)
+{
+    contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004002R1012%"));
+    EXPECT_EQ(ler(QString()), QStringLiteral("0000000020000004002R1012%"));
+    EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0002);
+    EXPECT_EQ(contexto.janelasAbertas, 1);
+}
+
+TEST_F(LeituraEsteiraTest, InactiveLineGivesError0014)
+{
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set ativa = 0 where id_linha_producao = 4"));
+    contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004003R1012%"));
+    const QString leitura = ler(QString());
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set ativa = 1 where id_linha_producao = 4"));
+    EXPECT_EQ(leitura, QStringLiteral("0000000020000004003R1012%"));
+    EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0014);
+    EXPECT_EQ(contexto.janelasAbertas, 0);
+}
+
+TEST_F(LeituraEsteiraTest, AplipackMessageBecomesABoxReading)
+{
+    const FormatSettings anterior = FormatSettings::current();
+    FormatSettings virgula = anterior;
+    virgula.decimalSeparator = QLatin1Char(',');
+    FormatSettings::setCurrent(virgula);
+    // Pre-label 2001 has the code A002001; product 4, 12 pieces, 12.34 kg.
+    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("00A002001 000004012 12.34"));
+    const QString leitura = ler(QStringLiteral("Aplipack"));
+    FormatSettings::setCurrent(anterior);
+
+    EXPECT_EQ(caixa.vERRO, QString());
+    EXPECT_EQ(leitura, QStringLiteral("0000000040000002001R1012%12340g"));
+    EXPECT_EQ(linha.vLinhaProducao, 2);
+    EXPECT_EQ(contexto.controle_, QStringLiteral("00A002001 000004012 12.34"));
+}
+
+TEST_F(LeituraEsteiraTest, AplipackUnknownCodeGivesError0004AndKeepsTheText)
+{
+    linha.vLinhaProducao = 2;
+    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("00Z999999 000004012 01.00"));
+    EXPECT_EQ(ler(QStringLiteral("Aplipack")), QStringLiteral("00Z999999 000004012 01.00"));
+    EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0004);
+    EXPECT_EQ(linha.vLinhaProducao, 0);
+}
+
+TEST_F(LeituraEsteiraTest, AplipackNoLeidoCountsOnceUntilAnotherTextCame)
+{
+    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("NO LEIDO"));
+    EXPECT_EQ(ler(QStringLiteral("Aplipack")), QStringLiteral("NO LEIDO"));
+    EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0023);
+
+    // The same text again is not taken: the wait goes on until the stop.
+    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("NO LEIDO"));
+    std::future<QString> espera = lerEmSegundoPlano(QStringLiteral("Aplipack"));
+    EXPECT_EQ(espera.wait_for(300ms), std::future_status::timeout);
+    contexto.campos_.requestStop();
+    EXPECT_EQ(espera.get(), QString());
+    contexto.campos_.resetStop();
+
+    // After another text, "NO LEIDO" counts again.
+    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("00Z999999 000004012 01.00"));
+    EXPECT_FALSE(ler(QStringLiteral("Aplipack")).isEmpty());
+    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("NO LEIDO"));
+    EXPECT_EQ(ler(QStringLiteral("Aplipack")), QStringLiteral("NO LEIDO"));
+    EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0023);
+}
+
+TEST_F(LeituraEsteiraTest, TorfresmaSameTextTwiceCountsOnce)
+{
+    const QString texto = QStringLiteral("0000000010000003001R1012%10250g");
+    contexto.campos_.set(HandOverFields::RetornossServerAutomatizacao, texto);
+    EXPECT_EQ(ler(QStringLiteral("Torfresma")), texto);
+    EXPECT_EQ(caixa.vERRO, QString());
+
+    contexto.campos_.set(HandOverFields::RetornossServerAutomatizacao, texto);
+    std::future<QString> espera = lerEmSegundoPlano(QStringLiteral("Torfresma"));
+    EXPECT_EQ(espera.wait_for(300ms), std::future_status::timeout);
+    const QString outro = QStringLiteral("0000000010000003002R1012%10100g");
+    contexto.campos_.set(HandOverFields::RetornossServerAutomatizacao, outro);
+    EXPECT_EQ(espera.get(), outro);
+}
+
+TEST_F(LeituraEsteiraTest, StopEndsEveryWaitWithAnEmptyReading)
+{
+    for (const QString &esteira : {QString(), QStringLiteral("Aplipack"), QStringLiteral("Torfresma"), QStringLiteral("Asuan")}) {
+        SCOPED_TRACE(esteira.toStdString());
+        std::future<QString> espera = lerEmSegundoPlano(esteira);
+        contexto.campos_.requestStop();
+        EXPECT_EQ(espera.get(), QString());
+        EXPECT_EQ(caixa.vERRO, QString());
+        contexto.campos_.resetStop();
+    }
+}
+
+} // namespace
