@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMutex>
 #include <QThread>
 
@@ -12,6 +13,7 @@ struct Answerers {
     QMutex mutex;
     Answerer message;
     DialogAnswerer dialog;
+    WindowAnswerer window;
 };
 
 Answerers &answerers()
@@ -65,11 +67,58 @@ int execDialog(QDialog &dialog)
     return answerer ? answerer(dialog) : dialog.exec();
 }
 
-ScopedAnswerer::ScopedAnswerer(Answerer answerer, DialogAnswerer dialogAnswerer)
+namespace {
+
+// Ends a local event loop when the watched window is closed or hidden.
+class EndOnClose : public QObject {
+public:
+    explicit EndOnClose(QEventLoop &loop) : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide || event->type() == QEvent::Close || event->type() == QEvent::Destroy)
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &loop_;
+};
+
+} // namespace
+
+void execWindow(QWidget &window)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(&window)) {
+        execDialog(*dialog);
+        return;
+    }
+    WindowAnswerer answerer;
+    {
+        QMutexLocker locker(&answerers().mutex);
+        answerer = answerers().window;
+    }
+    if (answerer) {
+        answerer(window);
+        return;
+    }
+    QEventLoop loop;
+    EndOnClose endOnClose(loop);
+    window.installEventFilter(&endOnClose);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    if (window.isVisible())
+        loop.exec();
+    window.removeEventFilter(&endOnClose);
+}
+
+ScopedAnswerer::ScopedAnswerer(Answerer answerer, DialogAnswerer dialogAnswerer, WindowAnswerer windowAnswerer)
 {
     QMutexLocker locker(&answerers().mutex);
     previous_ = std::exchange(answerers().message, std::move(answerer));
     previousDialog_ = std::exchange(answerers().dialog, std::move(dialogAnswerer));
+    previousWindow_ = std::exchange(answerers().window, std::move(windowAnswerer));
 }
 
 ScopedAnswerer::~ScopedAnswerer()
@@ -77,6 +126,7 @@ ScopedAnswerer::~ScopedAnswerer()
     QMutexLocker locker(&answerers().mutex);
     answerers().message = std::move(previous_);
     answerers().dialog = std::move(previousDialog_);
+    answerers().window = std::move(previousWindow_);
 }
 
 } // namespace MessageBoxes

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 // Every message box and modal dialog of the library goes through here. A program shows them
 // for real; tests install an answerer so that nothing blocks.
@@ -20,6 +21,7 @@ namespace MessageBoxes {
 
 using Answerer = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
 using DialogAnswerer = std::function<int(QDialog &)>;
+using WindowAnswerer = std::function<void(QWidget &)>;
 
 // Shows the box on the user-interface thread (waiting for it from any other thread) and
 // returns the button pressed.
@@ -31,10 +33,15 @@ void advertencia(const QString &text);
 // Runs a modal dialog (or lets the installed answerer decide its result).
 int execDialog(QDialog &dialog);
 
+// Shows a window that is not a dialog modally and waits until it is closed or hidden (or lets
+// the installed window answerer handle it). A dialog goes through execDialog.
+void execWindow(QWidget &window);
+
 // Replaces the answerers until the returned guard is destroyed.
 class ScopedAnswerer {
 public:
-    explicit ScopedAnswerer(Answerer answerer, DialogAnswerer dialogAnswerer = {});
+    explicit ScopedAnswerer(Answerer answerer, DialogAnswerer dialogAnswerer = {},
+                            WindowAnswerer windowAnswerer = {});
     ~ScopedAnswerer();
     ScopedAnswerer(const ScopedAnswerer &) = delete;
     ScopedAnswerer &operator=(const ScopedAnswerer &) = delete;
@@ -42,6 +49,7 @@ public:
 private:
     Answerer previous_;
     DialogAnswerer previousDialog_;
+    WindowAnswerer previousWindow_;
 };
 
 } // namespace MessageBoxes
