@@ -1,0 +1,70 @@
+#include "host/Exports.h"
+
+#include "db/DatabaseHelpers.h"
+#include "host/LibraryGlobals.h"
+#include "host/LibraryLifetime.h"
+#include "host/TDataModule_Library.h"
+#include "station/TF_ProducaoAutomatizada.h"
+#include "ui/MessageBoxes.h"
+
+#include <memory>
+
+QPointer<TF_ProducaoAutomatizada> F_ProducaoAutomatizada;
+
+namespace {
+
+void AbreEstacaoModal()
+{
+    std::unique_ptr<TF_ProducaoAutomatizada> janela(new TF_ProducaoAutomatizada);
+    janela->setAttribute(Qt::WA_DeleteOnClose, false);
+    F_ProducaoAutomatizada = janela.get();
+    if (LibraryLifetime::RelogiosConferem(DataHoraServidor(), DateTime::now()))
+        MessageBoxes::execWindow(*janela);
+    else
+        MessageBoxes::advertencia(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+}
+
+void AbreEstacaoNaoModal()
+{
+    auto *janela = new TF_ProducaoAutomatizada;
+    janela->setAttribute(Qt::WA_DeleteOnClose, true);
+    F_ProducaoAutomatizada = janela;
+    janela->show();
+}
+
+} // namespace
+
+void DBSync(void *, SQLHDBC handle, void *)
+{
+    LibraryLifetime::GaranteAplicacao();
+    try {
+        LibraryLifetime::CarregaBiblioteca();
+        LibraryLifetime::RoteiaExcecoesParaTranslate();
+        DataModule_Library->AdotaConexaoHospedeiro(handle);
+    } catch (...) {
+        LibraryLifetime::TrataExcecaoAtual(nullptr);
+    }
+}
+
+void Ex_F_ProducaoAutomatizada(void *, bool modal)
+{
+    LibraryLifetime::GaranteAplicacao();
+    try {
+        LibraryLifetime::CarregaBiblioteca();
+        if (modal)
+            AbreEstacaoModal();
+        else
+            AbreEstacaoNaoModal();
+    } catch (...) {
+        LibraryLifetime::TrataExcecaoAtual(nullptr);
+    }
+}
+
+void LibExit()
+{
+    try {
+        LibraryLifetime::DescarregaBiblioteca();
+    } catch (...) {
+        qWarning("station: release of the library failed");
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/DatabaseConnection.h"
+#include "db/OdbcHandle.h"
+#include "db/Query.h"
+#include "support/ErpTestDatabase.h"
+
+#include <QString>
+
+#include <memory>
+
+// A fresh ERP database for the host boundary. The library's data module owns the alias
+// Data_Base, so the test's own statements go through an alias of their own.
+class HostTestDatabase {
+public:
+    HostTestDatabase();
+    ~HostTestDatabase();
+
+    const QString &name() const { return name_; }
+    QString connectionString() const { return ErpServer::connectionString(name_); }
+    const QString &alias() const { return connection_->aliasName(); }
+
+    void execute(const QString &sql);
+    // The first column of the first row.
+    Variant value(const QString &sql);
+    void setServerClockOffset(double days);
+
+private:
+    QString name_;
+    std::unique_ptr<DatabaseConnection> connection_;
+};
+
+// Plays the host: its own ODBC environment and connection handle on the test database.
+class HostHandle {
+public:
+    explicit HostHandle(const QString &connectionString);
+    SQLHDBC handle() const { return connection_.get(); }
+
+private:
+    OdbcHandle environment_;
+    OdbcHandle connection_;
+};
