@@ -1,0 +1,103 @@
+#include "HostOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+const char *const kUsage = R"(Opens the automated production station of the ERP at this workstation.
+
+At a station, the plant's IT staff put the ERP connection into erp_host.ini beside this
+program, once:
+
+  [database]
+  connection="Driver={PostgreSQL Unicode};Servername=db-host;Port=5432;Database=erp;Username=station01;Password=..."
+  [session]
+  language=1
+  company=1
+
+and the operator's shortcut runs:
+
+  erp_host            (the station window; the program ends when the window is closed)
+
+The library libstation.so and the station settings station.ini live in this program's folder.
+Without a display the program runs on Qt's offscreen platform.)";
+
+} // namespace
+
+QString HostOptions::iniFilePath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("erp_host.ini"));
+}
+
+std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QString &message, int &exitCode)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(kUsage));
+    parser.addHelpOption();
+    const QCommandLineOption connect(QStringLiteral("connect"),
+                                     QStringLiteral("ODBC connection string of the ERP database (default: erp_host.ini)."),
+                                     QStringLiteral("string"));
+    const QCommandLineOption modal(QStringLiteral("modal"), QStringLiteral("Open the station modally (after the clock check)."));
+    const QCommandLineOption line(QStringLiteral("line"), QStringLiteral("Select this production line."), QStringLiteral("ID"));
+    const QCommandLineOption start(QStringLiteral("start"),
+                                   QStringLiteral("Start the automation at once, as the operator pressing \"Iniciar\"."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save a picture of the window once its grid is filled, then close it."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Close the station after this many seconds."),
+                                       QStringLiteral("SECONDS"));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("Interface language handed to the station: 1 Portuguese, 2 Spanish, 3 English."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Default company handed to the station."),
+                                     QStringLiteral("CODE"));
+    parser.addOptions({connect, modal, line, start, screenshot, quitAfter, language, company});
+
+    if (!parser.parse(arguments)) {
+        message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        message = parser.helpText();
+        exitCode = 0;
+        return std::nullopt;
+    }
+
+    QSettings ini(iniFilePath(), QSettings::IniFormat);
+    HostOptions options;
+    options.connectionString = parser.isSet(connect) ? parser.value(connect) : ini.value(QStringLiteral("database/connection")).toString();
+    options.modal = parser.isSet(modal);
+    options.start = parser.isSet(start);
+    options.screenshot = parser.value(screenshot);
+    options.language = (parser.isSet(language) ? parser.value(language) : ini.value(QStringLiteral("session/language"), 1).toString()).toInt();
+    options.company = (parser.isSet(company) ? parser.value(company) : ini.value(QStringLiteral("session/company"), 1).toString()).toInt();
+
+    bool ok = true;
+    if (parser.isSet(line)) {
+        options.line = parser.value(line).toDouble(&ok);
+        if (!ok) {
+            message = QStringLiteral("--line needs a line number, not \"%1\"").arg(parser.value(line));
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(quitAfter)) {
+        options.quitAfterSeconds = parser.value(quitAfter).toInt(&ok);
+        if (!ok || *options.quitAfterSeconds < 0) {
+            message = QStringLiteral("--quit-after needs a number of seconds");
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    if (options.connectionString.isEmpty()) {
+        message = QStringLiteral("No ERP connection: give --connect \"...\" or put [database] connection=... into %1")
+                      .arg(iniFilePath());
+        exitCode = 2;
+        return std::nullopt;
+    }
+    return options;
+}

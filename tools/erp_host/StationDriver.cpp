@@ -1,0 +1,118 @@
+#include "StationDriver.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kPollMilliseconds = 200;
+constexpr int kWindowAttempts = 100;   // 20 s for the window to show
+constexpr int kGridAttempts = 25;      // 5 s for the grid to fill
+
+} // namespace
+
+StationDriver::StationDriver(const HostOptions &options, QObject *parent) : QObject(parent), options_(options) {}
+
+QWidget *StationDriver::stationWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("F_ProducaoAutomatizada") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+void StationDriver::begin()
+{
+    if (options_.quitAfterSeconds)
+        QTimer::singleShot(*options_.quitAfterSeconds * 1000, this, &StationDriver::closeStation);
+    if (options_.line || options_.start || !options_.screenshot.isEmpty())
+        QTimer::singleShot(0, this, &StationDriver::waitForWindow);
+}
+
+void StationDriver::waitForWindow()
+{
+    if (QWidget *window = stationWindow()) {
+        window_ = window;
+        act(window);
+        return;
+    }
+    if (++windowAttempts_ >= kWindowAttempts) {
+        emit failed(QStringLiteral("the station window did not open"));
+        return;
+    }
+    QTimer::singleShot(kPollMilliseconds, this, &StationDriver::waitForWindow);
+}
+
+void StationDriver::act(QWidget *window)
+{
+    if (options_.line && !selectLine(window))
+        return;
+    if (options_.start)
+        pressStart(window);
+    if (!options_.screenshot.isEmpty())
+        waitForGridThenGrab(kGridAttempts);
+}
+
+// Picks the line in the line list and raises the list's selection, as a click on it does.
+bool StationDriver::selectLine(QWidget *window)
+{
+    auto *lines = window->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1"));
+    if (!lines) {
+        emit failed(QStringLiteral("the station window has no line list"));
+        return false;
+    }
+    for (int index = 0; index < lines->count(); ++index) {
+        if (lines->itemData(index).toDouble() == *options_.line) {
+            lines->setCurrentIndex(index);
+            emit lines->activated(index);
+            return true;
+        }
+    }
+    emit failed(QStringLiteral("line %1 is not among the user's automated lines").arg(*options_.line));
+    return false;
+}
+
+void StationDriver::pressStart(QWidget *window)
+{
+    auto *start = window->findChild<QAbstractButton *>(QStringLiteral("btnInicio"));
+    if (!start || !start->isEnabled()) {
+        emit failed(QStringLiteral("the start button is not available"));
+        return;
+    }
+    start->click();
+}
+
+void StationDriver::waitForGridThenGrab(int attemptsLeft)
+{
+    if (!window_)
+        return;
+    auto *grid = window_->findChild<QAbstractItemView *>(QStringLiteral("cxGrid1"));
+    const bool filled = grid && grid->model() && grid->model()->rowCount() > 0;
+    if (!filled && attemptsLeft > 0) {
+        QTimer::singleShot(kPollMilliseconds, this, [this, attemptsLeft] { waitForGridThenGrab(attemptsLeft - 1); });
+        return;
+    }
+    if (!window_->grab().save(options_.screenshot, "PNG"))
+        emit failed(QStringLiteral("could not write %1").arg(options_.screenshot));
+    else
+        std::printf("erp_host: screenshot %s\n", qPrintable(options_.screenshot));
+    std::fflush(stdout);
+    closeStation();
+}
+
+// Closes the station window; when the window does not close, ends every event loop.
+void StationDriver::closeStation()
+{
+    if (QWidget *window = stationWindow())
+        window->close();
+    QTimer::singleShot(5000, qApp, [] {
+        if (stationWindow())
+            QCoreApplication::exit(0);
+    });
+}
