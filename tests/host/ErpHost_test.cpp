@@ -83,6 +83,17 @@ TEST_F(ErpHostTest, ScreenshotIsWrittenAndTheStationCloses)
     EXPECT_TRUE(run.steps.contains(QStringLiteral("erp_host: LibExit")));
 }
 
+TEST_F(ErpHostTest, LineIsChosenThroughTheWindowsLineList)
+{
+    database().execute(QStringLiteral("delete from xerma.xerma_session"));
+    const HostRun unknown = runHost({QStringLiteral("--connect"), database().connectionString(), QStringLiteral("--line"),
+                                     QStringLiteral("99"), QStringLiteral("--quit-after"), QStringLiteral("60")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.errors.contains(QStringLiteral("line 99 is not among the user's automated lines")))
+        << unknown.errors.toStdString();
+    EXPECT_TRUE(unknown.steps.contains(QStringLiteral("erp_host: LibExit")));
+}
+
 TEST(ErpHostUsageTest, HelpAndBadArguments)
 {
     const HostRun help = runHost({QStringLiteral("--help")});

@@ -43,7 +43,7 @@ void StationDriver::waitForWindow()
         return;
     }
     if (++windowAttempts_ >= kWindowAttempts) {
-        emit failed(QStringLiteral("the station window did not open"));
+        fail(QStringLiteral("the station window did not open"));
         return;
     }
     QTimer::singleShot(kPollMilliseconds, this, &StationDriver::waitForWindow);
@@ -64,7 +64,7 @@ bool StationDriver::selectLine(QWidget *window)
 {
     auto *lines = window->findChild<QComboBox *>(QStringLiteral("DBLookupComboBox1"));
     if (!lines) {
-        emit failed(QStringLiteral("the station window has no line list"));
+        fail(QStringLiteral("the station window has no line list"));
         return false;
     }
     for (int index = 0; index < lines->count(); ++index) {
@@ -74,7 +74,7 @@ bool StationDriver::selectLine(QWidget *window)
             return true;
         }
     }
-    emit failed(QStringLiteral("line %1 is not among the user's automated lines").arg(*options_.line));
+    fail(QStringLiteral("line %1 is not among the user's automated lines").arg(*options_.line));
     return false;
 }
 
@@ -82,7 +82,7 @@ void StationDriver::pressStart(QWidget *window)
 {
     auto *start = window->findChild<QAbstractButton *>(QStringLiteral("btnInicio"));
     if (!start || !start->isEnabled()) {
-        emit failed(QStringLiteral("the start button is not available"));
+        fail(QStringLiteral("the start button is not available"));
         return;
     }
     start->click();
@@ -98,11 +98,19 @@ void StationDriver::waitForGridThenGrab(int attemptsLeft)
         QTimer::singleShot(kPollMilliseconds, this, [this, attemptsLeft] { waitForGridThenGrab(attemptsLeft - 1); });
         return;
     }
-    if (!window_->grab().save(options_.screenshot, "PNG"))
-        emit failed(QStringLiteral("could not write %1").arg(options_.screenshot));
-    else
-        std::printf("erp_host: screenshot %s\n", qPrintable(options_.screenshot));
+    if (!window_->grab().save(options_.screenshot, "PNG")) {
+        fail(QStringLiteral("could not write %1").arg(options_.screenshot));
+        return;
+    }
+    std::printf("erp_host: screenshot %s\n", qPrintable(options_.screenshot));
     std::fflush(stdout);
+    closeStation();
+}
+
+// What was asked cannot be done: say so and close the station.
+void StationDriver::fail(const QString &message)
+{
+    emit failed(message);
     closeStation();
 }
 

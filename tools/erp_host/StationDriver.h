@@ -30,6 +30,7 @@ private:
     void pressStart(QWidget *window);
     void waitForGridThenGrab(int attemptsLeft);
     void closeStation();
+    void fail(const QString &message);
 
     HostOptions options_;
     QPointer<QWidget> window_;
