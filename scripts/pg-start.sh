@@ -25,6 +25,10 @@ fi
 if as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then
   echo "pg-start: cluster already running on port $ERP_PGPORT"
 else
-  as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" -l "$ERP_PGDIR/server.log" -w start >/dev/null
+  if ! as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" -l "$ERP_PGDIR/server.log" -w start >/dev/null; then
+    echo "pg-start: the cluster did not start (is port $ERP_PGPORT taken? set ERP_PGPORT); its log ends with:" >&2
+    tail -n 5 "$ERP_PGDIR/server.log" >&2 || true
+    exit 1
+  fi
   echo "pg-start: cluster running on port $ERP_PGPORT (socket in $ERP_PGDIR)"
 fi

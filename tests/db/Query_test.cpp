@@ -157,8 +157,9 @@ TEST_F(QueryTest, TwoThreadsNeverInterleaveStatementsOnTheSharedConnection)
     ASSERT_EQ(all.size(), 30u);
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_TRUE(all[i].ownValue);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(all[i - 1].end, all[i].start) << "statements " << i - 1 << " and " << i << " overlap";
+        }
     }
 }
 

@@ -13,8 +13,8 @@ double novaChave();   // a fresh key, unique within the test program
 
 struct Linha {
     QString descricao = QStringLiteral("LINHA DE TESTE");
-    QString fornecedor;            // "Asuan", "Aplipack", "Torfresma"; empty: reader and scale
-    QString host;                  // host_automatizacao; empty: null
+    QString fornecedor{};            // "Asuan", "Aplipack", "Torfresma"; empty: reader and scale
+    QString host{};                  // host_automatizacao; empty: null
     int porta = 0;                 // port_automatizacao; 0: null
     int timeoutPesagem = 7000;
     bool imprimeEtiquetaErro = false;
@@ -24,7 +24,7 @@ struct Linha {
 double criaLinha(const Linha &linha = {});
 
 struct Produto {
-    QString codigo;                // empty: built from the key
+    QString codigo{};                // empty: built from the key
     QString descricao = QStringLiteral("PRODUTO DE TESTE");
     double pesoCaixa = 0.8;        // packaging: box weight in kg
     double pesoLiquido = 20;
@@ -52,7 +52,7 @@ struct PreEtiqueta {
     double linha = 0;
     double produto = 0;
     double tabela = 0;             // 0: null
-    QString idAlfa;                // empty: null
+    QString idAlfa{};                // empty: null
     QString amostra = QStringLiteral("N");
     DateTime criacao = DateTime::now();
     double id = 0;                 // 0: a fresh key
@@ -62,8 +62,8 @@ double criaPreEtiqueta(const PreEtiqueta &preEtiqueta);
 struct Layout {
     QString descricao = QStringLiteral("LAYOUT DE TESTE");
     QString tipo = QStringLiteral("ZPL");
-    QString sql;                   // the field statement
-    QString zpl;                   // the 203 dpi template
+    QString sql{};                   // the field statement
+    QString zpl{};                   // the 203 dpi template
 };
 double criaLayout(const Layout &layout = {});
 
