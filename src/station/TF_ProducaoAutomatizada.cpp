@@ -246,6 +246,15 @@ QWidget *TF_ProducaoAutomatizada::montaGrade()
     cxGrid1->verticalHeader()->setVisible(false);
     cxGrid1->horizontalHeader()->setSectionResizeMode(AutomationLogModel::Mensagem, QHeaderView::Stretch);
     cxGrid1->horizontalHeader()->setHighlightSections(false);
+    cxGrid1->setWordWrap(false);
+    const std::pair<int, int> larguras[] = {
+        {AutomationLogModel::Registro, 150}, {AutomationLogModel::Serial, 90},  {AutomationLogModel::Produto, 90},
+        {AutomationLogModel::Descricao, 150}, {AutomationLogModel::PesoBruto, 90}, {AutomationLogModel::Tara, 70},
+        {AutomationLogModel::PesoLiquido, 90}, {AutomationLogModel::Qtd, 50},   {AutomationLogModel::OP, 70},
+        {AutomationLogModel::Numero, 90},
+    };
+    for (const auto &[coluna, largura] : larguras)
+        cxGrid1->setColumnWidth(coluna, largura);
     return cxGrid1;
 }
 
