@@ -1,0 +1,8 @@
+#include "station/ConsultasThreadLeitura.h"
+
+#include "station/LinhaChecks.h"
+
+ConsultasThreadLeitura::ConsultasThreadLeitura()
+{
+    Q_LinhaProducao.setSql(SqlLinhaProducao());
+}

@@ -1,0 +1,311 @@
+#include "station/TThreadLeitura.h"
+
+#include "core/DateTimeFormat.h"
+#include "core/Encoding.h"
+#include "core/StationError.h"
+#include "db/DatabaseError.h"
+#include "db/Workstation.h"
+#include "station/ConsultasThreadLeitura.h"
+#include "station/ErroCaixa.h"
+#include "station/ProducaoAutomaticaLog.h"
+#include "station/ProducaoCaixa.h"
+#include "station/TF_ProducaoAutomatizada.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+const QString esteiraAsuan = QStringLiteral("Asuan");
+const QString esteiraAplipack = QStringLiteral("Aplipack");
+const QString esteiraTorfresma = QStringLiteral("Torfresma");
+
+QString textoAguardando(const QString &esteira)
+{
+    if (esteira == esteiraAplipack)
+        return QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack...");
+    if (esteira == esteiraAsuan)
+        return QStringLiteral("ERP Disponível - Aguardando Retorno...");
+    return QStringLiteral("ERP Disponível - Aguardando...");
+}
+
+QString textoSincronizar(const QString &esteira)
+{
+    if (esteira == esteiraAplipack)
+        return QStringLiteral("Executando Processo...");
+    if (esteira == esteiraAsuan)
+        return QStringLiteral("Processando Retorno...");
+    return QStringLiteral("Lendo Peso...");
+}
+
+// The selected row of the window's line list, with what the set-up needs from the window.
+LinhaSelecionada linhaSelecionada(TF_ProducaoAutomatizada &janela)
+{
+    LinhaSelecionada linha;
+    Query &empresa = janela.Q_Empresa();
+    linha.idLinhaProducao = empresa.field(QStringLiteral("id_linha_producao")).toInt();
+    linha.codigoEmpresa = empresa.field(QStringLiteral("codigo_empresa")).toInt();
+    linha.descricao = empresa.field(QStringLiteral("descricao")).toString();
+    linha.fornecedorEsteira = empresa.field(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).toString();
+    linha.imprimeEtiquetaErro = empresa.field(QStringLiteral("imprime_etiqueta_erro")).toInt();
+    Query &aplipack = janela.Q_ValidaTodasLinhasAplipack();
+    if (aplipack.isActive() && !aplipack.isEmpty()) {
+        const qsizetype atual = aplipack.currentRow();
+        aplipack.first();
+        linha.aplipackParaTodas = true;
+        linha.hostTodasAplipack = aplipack.field(QStringLiteral("host_automatizacao")).toString();
+        linha.portTodasAplipack = aplipack.field(QStringLiteral("port_automatizacao")).toInt();
+        aplipack.moveTo(atual);
+    }
+    Query &parametros = janela.Q_Parametros();
+    if (parametros.isActive() && !parametros.eof())
+        linha.habilitadoUE = parametros.field(QStringLiteral("Habilitado_UE")).toInt();
+    linha.nomeEstacao = janela.nomeEstacao().isEmpty() ? NomeEstacao() : janela.nomeEstacao();
+    return linha;
+}
+
+QString textoDoErro(const std::exception &erro)
+{
+    if (const auto *banco = dynamic_cast<const DatabaseError *>(&erro))
+        return banco->message();
+    if (const auto *estacao = dynamic_cast<const StationError *>(&erro))
+        return estacao->message();
+    return QString::fromUtf8(erro.what());
+}
+
+} // namespace
+
+TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada &janela)
+    : janela_(janela)
+    , leitura_(*this)
+    , etapaProducao_(&ProcessaCaixa)
+{
+    const LinhaSelecionada linha = linhaSelecionada(janela);
+    origem_ = {QStringLiteral("%1 %2").arg(linha.idLinhaProducao).arg(linha.descricao), linha.nomeEstacao};
+    vEsteira_ = linha.fornecedorEsteira;
+    linha_.vImprimiEtiquetaErro = linha.imprimeEtiquetaErro;
+    CriaConsultas();
+    perifericos_ = new PerifericosThreadLeitura(janela.handOver(), origem_, this);
+    if (vEsteira_ != esteiraAsuan)
+        perifericos_->VerificarPerifericos(linha, vEsteira_);
+    else
+        ConectaServidorTagsAsuan();
+
+    thread_ = QThread::create([this] { Execute(); });
+    thread_->setParent(this);
+    thread_->setObjectName(QStringLiteral("TThreadLeitura"));
+}
+
+TThreadLeitura::~TThreadLeitura()
+{
+    if (iniciado_ && !execucaoTerminada_) {
+        // The run's own calls into this thread keep being served while it ends.
+        requestStop();
+        while (!execucaoTerminada_)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    if (thread_)
+        thread_->wait();
+}
+
+void TThreadLeitura::start(const StartValues &values)
+{
+    if (iniciado_)
+        return;
+    valoresInicio_ = values;
+    caixa_.LimpaVariaveis();
+    iniciado_ = true;
+    StationLog::info(origem_, QStringLiteral("início da execução (esteira: %1)")
+                                  .arg(vEsteira_.isEmpty() ? QStringLiteral("leitor serial e balança") : vEsteira_));
+    thread_->start(QThread::NormalPriority);
+}
+
+void TThreadLeitura::sinalizaErpParado()
+{
+    // Asuan: "0" to the ERP-ready tag, with the tag exchange. Other lines: nothing.
+}
+
+void TThreadLeitura::DesconectarThread()
+{
+    if (vEsteira_ == esteiraAsuan)
+        return;   // the tag connection is released with the tag exchange
+    perifericos_->fechaConexoes();
+}
+
+void TThreadLeitura::requestStop()
+{
+    pararSolicitado_ = true;
+    janela_.handOver().requestStop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run (worker thread)
+
+void TThreadLeitura::Execute()
+{
+    try {
+        Aguardando();
+        Impressao();
+        FStringAnterior.clear();
+        while (!pararSolicitado_ && !janela_.handOver().stopRequested())
+            ciclo();
+    } catch (const std::exception &erro) {
+        trataErroExecucao(textoDoErro(erro));
+    } catch (...) {
+        trataErroExecucao(QStringLiteral("erro desconhecido"));
+    }
+    fimExecucao();
+}
+
+void TThreadLeitura::LimpaVariaveis()
+{
+    janela_.handOver().clear(HandOverFields::RetornoComPortLeitor);
+    janela_.handOver().clear(HandOverFields::RetornoComPortBalanca);
+    caixa_.LimpaVariaveis();
+}
+
+void TThreadLeitura::ciclo()
+{
+    LimpaVariaveis();
+    caixa_.FRetorno = leitura_.ler(vEsteira_, caixa_, linha_);
+    if (!caixa_.FRetorno.isEmpty()) {
+        Sincronizar();
+        if (vEsteira_ == esteiraAsuan)
+            FStringAnterior = caixa_.FRetorno;
+        if (caixa_.vERRO.isEmpty()) {
+            etapaProducao_(*this, caixa_);
+            if (caixa_.vERRO.isEmpty()) {
+                Aguardando();
+                ExecutaBotaoAtualizar();
+            }
+        }
+    }
+    if (!caixa_.vERRO.isEmpty()) {
+        CaminhoErroCaixa(*this, caixa_);
+        Aguardando();
+        ExecutaBotaoAtualizar();
+    }
+}
+
+void TThreadLeitura::trataErroExecucao(const QString &erro)
+{
+    erroExecucao_ = true;
+    StationLog::aviso(origem_, QStringLiteral("execução encerrada por erro: %1 (leitura: \"%2\", mensagem: \"%3\")")
+                                   .arg(erro, caixa_.FRetorno, caixa_.vERRO));
+    try {
+        GravaProducaoAutomatica(LinhaThreadInterrompida(caixa_, linha_.vLinhaProducao));
+    } catch (const std::exception &falha) {
+        StationLog::aviso(origem_, QStringLiteral("a linha do log de automação não foi gravada: %1").arg(textoDoErro(falha)));
+    }
+    ExecutaBotaoAtualizar();
+}
+
+void TThreadLeitura::fimExecucao()
+{
+    perifericos_->setPesagemAtiva(false);
+    // Ports and sockets belong to the user-interface thread: closed there, before the end-of-run
+    // handler runs (queued calls keep their order).
+    QMetaObject::invokeMethod(perifericos_, [p = perifericos_] { p->fechaConexoes(); }, Qt::QueuedConnection);
+    LiberaConsultas();
+    pararSolicitado_ = true;
+    QMetaObject::invokeMethod(this, [this] { gravaArquivoMonitor(); }, Qt::QueuedConnection);
+    StationLog::info(origem_, erroExecucao_ ? QStringLiteral("fim da execução (erro)") : QStringLiteral("fim da execução"));
+    execucaoTerminada_ = true;
+    emit terminou(erroExecucao_);
+}
+
+void TThreadLeitura::RespostaSucessoTorfresma()
+{
+    enviaTorfresma(toWindows1252(QStringLiteral("200: Transação OK")));
+}
+
+void TThreadLeitura::RespostaErroTorfresma(const QString &vERRO)
+{
+    enviaTorfresma(toWindows1252(QStringLiteral("400: ") + vERRO));
+}
+
+void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
+{
+    bool enviado = false;
+    if (QThread::currentThread() == perifericos_->thread())
+        enviado = perifericos_->enviaTorfresma(bytes);
+    else
+        QMetaObject::invokeMethod(perifericos_, [&] { enviado = perifericos_->enviaTorfresma(bytes); },
+                                  Qt::BlockingQueuedConnection);
+    if (!enviado)
+        throw StationError(QStringLiteral("Resposta não enviada: o controlador Torfresma não está conectado"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queued to the user-interface thread
+
+void TThreadLeitura::Aguardando()
+{
+    // Asuan: the ERP-ready tag goes to "1" with the tag exchange.
+    emit statusText(textoAguardando(vEsteira_));
+}
+
+void TThreadLeitura::Sincronizar()
+{
+    // Asuan: the ERP-ready and reading-available tags go to "0" with the tag exchange.
+    emit statusText(textoSincronizar(vEsteira_));
+}
+
+void TThreadLeitura::ExecutaBotaoAtualizar()
+{
+    emit executaBotaoAtualizar();
+}
+
+void TThreadLeitura::Impressao()
+{
+    // The Asuan heartbeat comes with the tag exchange; nothing on other lines.
+}
+
+void TThreadLeitura::gravaArquivoMonitor()
+{
+    const QString nome = PastaTemporaria() + QStringLiteral("logEsteira")
+        + FormatDateTime(QStringLiteral("ddmmyyyy_hhmmss"), DateTime::now()) + QStringLiteral(".doc");
+    QFile arquivo(nome);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        StationLog::aviso(origem_, QStringLiteral("arquivo de monitoração não gravado: %1").arg(nome));
+        return;
+    }
+    for (const QString &linha : janela_.linhasMonitor())
+        arquivo.write(toWindows1252(linha) + "\r\n");
+}
+
+void TThreadLeitura::CriaConsultas()
+{
+    consultas_ = std::make_unique<ConsultasThreadLeitura>();
+}
+
+void TThreadLeitura::LiberaConsultas()
+{
+    consultas_.reset();
+}
+
+void TThreadLeitura::ConectaServidorTagsAsuan()
+{
+    // The tag client library, the tag names and the tag server connection come with the tag
+    // exchange; until then an Asuan worker opens nothing and waits for its stop.
+}
+
+// ---------------------------------------------------------------------------------------------
+// ContextoLeituraEsteira
+
+HandOverFields &TThreadLeitura::campos()
+{
+    return janela_.handOver();
+}
+
+QString TThreadLeitura::controleValor() const
+{
+    return janela_.controleValor();
+}
+
+void TThreadLeitura::setControleValor(const QString &texto)
+{
+    janela_.setControleValor(texto);
+}

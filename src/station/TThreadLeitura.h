@@ -1,0 +1,111 @@
+#pragma once
+
+#include "station/LeituraEsteira.h"
+#include "station/PerifericosThreadLeitura.h"
+#include "station/StationLog.h"
+#include "station/StationWorker.h"
+#include "station/ValoresCaixa.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+class TF_ProducaoAutomatizada;
+struct ConsultasThreadLeitura;
+
+// The station's reading worker. Built on the user-interface thread for the line selected in the
+// window (it loads the line, creates its statements and opens the peripherals or the line
+// connection); once started it runs the box cycle on its own thread: wait for the next box,
+// process it, write the error row and answer the line controller, and start again, until it is
+// told to stop or an error ends the run. Everything it asks of the window goes queued.
+class TThreadLeitura : public StationWorker, private ContextoLeituraEsteira {
+    Q_OBJECT
+public:
+    using EtapaProducao = std::function<void(TThreadLeitura &, ValoresCaixa &)>;
+
+    // Construction on the user-interface thread; raises CriacaoThreadAbortada when the set-up
+    // showed its own message and the station cannot run.
+    explicit TThreadLeitura(TF_ProducaoAutomatizada &janela);
+    // Waits for the run to end (a running worker is told to stop first).
+    ~TThreadLeitura() override;
+
+    // StationWorker
+    void start(const StartValues &values) override;
+    bool isStarted() const override { return iniciado_; }
+    bool isRunning() const override { return iniciado_ && !execucaoTerminada_; }
+    QString esteira() const override { return vEsteira_; }
+    void sinalizaErpParado() override;
+    void DesconectarThread() override;
+    void requestStop() override;
+    bool stopRequested() const override { return pararSolicitado_; }
+
+    // What the steps of a box use (worker thread).
+    const QString &vEsteira() const { return vEsteira_; }
+    EstadoLinhaCaixa &estadoLinha() { return linha_; }
+    ConsultasThreadLeitura &consultas() { return *consultas_; }
+    const StartValues &valoresInicio() const { return valoresInicio_; }
+    TF_ProducaoAutomatizada &janela() { return janela_; }
+    PerifericosThreadLeitura &perifericos() { return *perifericos_; }
+    const StationLog::Origem &origem() const { return origem_; }
+
+    // Replies to the Torfresma controller ("200: Transação OK", "400: " + the error), as
+    // Windows-1252 bytes without a line terminator. Raise when the controller is not connected.
+    void RespostaSucessoTorfresma();
+    void RespostaErroTorfresma(const QString &vERRO);
+
+    // Replaces the production steps of a good box (ProcessaCaixa); before start only.
+    void setEtapaProducao(EtapaProducao etapa) { etapaProducao_ = std::move(etapa); }
+
+private:
+    // Execute and the parts of its cycle (worker thread).
+    void Execute();
+    void LimpaVariaveis();
+    void ciclo();
+    void trataErroExecucao(const QString &erro);
+    void fimExecucao();
+    void enviaTorfresma(const QByteArray &bytes);
+
+    // Queued to the user-interface thread.
+    void Aguardando();
+    void Sincronizar();
+    void ExecutaBotaoAtualizar();
+    void Impressao();
+    void gravaArquivoMonitor();
+
+    void CriaConsultas();
+    void LiberaConsultas();
+    // The Asuan line's tag client and connection; comes with the tag exchange.
+    void ConectaServidorTagsAsuan();
+
+    // ContextoLeituraEsteira
+    HandOverFields &campos() override;
+    QString controleValor() const override;
+    void setControleValor(const QString &texto) override;
+    void setPesagemAtiva(bool ativa) override { perifericos_->setPesagemAtiva(ativa); }
+    void sincronizar() override { Sincronizar(); }
+    bool balancaDeRede() const override { return perifericos_->balancaDeRede(); }
+    QString leituraGenerica(const QString &stringBalanca) override { return perifericos_->LeituraGenerica(stringBalanca); }
+    QString stringBalancaRede(const QString &bloco) override { return perifericos_->StringBalancaRede(bloco); }
+    void limpaBuffersEntrada() override { perifericos_->limpaBuffersEntrada(); }
+
+    TF_ProducaoAutomatizada &janela_;
+    StationLog::Origem origem_;
+    QString vEsteira_;
+    QString FStringAnterior;
+    ValoresCaixa caixa_;
+    EstadoLinhaCaixa linha_;
+    StartValues valoresInicio_;
+    std::unique_ptr<ConsultasThreadLeitura> consultas_;
+    PerifericosThreadLeitura *perifericos_ = nullptr;   // child of this object
+    LeituraEsteira leitura_;
+    EtapaProducao etapaProducao_;
+
+    QThread *thread_ = nullptr;   // child of this object
+    bool iniciado_ = false;
+    std::atomic<bool> pararSolicitado_ = false;
+    std::atomic<bool> execucaoTerminada_ = false;   // terminou() emitted
+    bool erroExecucao_ = false;
+};

@@ -1,0 +1,312 @@
+#include "core/Encoding.h"
+#include "db/Query.h"
+#include "peripherals/PtyPair.h"
+#include "station/MensagensErro.h"
+#include "station/StationLog.h"
+#include "support/ErpTestDatabase.h"
+
+#include "EstacaoEmTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString linhaTorfresma = QStringLiteral("LINHA 3 - TORFRESMA");
+const QString linhaAplipack = QStringLiteral("LINHA 2 - APLIPACK");
+const QString linhaSerial = QStringLiteral("LINHA 4 - LEITOR E BALANCA");
+
+quint16 portaLivre()
+{
+    QTcpServer servidor;
+    servidor.listen(QHostAddress::LocalHost, 0);
+    return servidor.serverPort();
+}
+
+struct LinhaLog {
+    QString linha, preEtiqueta, loteEntrada, stringPlc, mensagem, ordem;
+};
+
+// The automation log rows, oldest first.
+QList<LinhaLog> linhasLog()
+{
+    Query q;
+    q.setSql(QStringLiteral("select id_linha_producao, id_pre_etiqueta, id_lote_entrada, string_plc, mensagem_erro,"
+                            " id_tabela_pcp from xerma_pcp.producao_automatica order by id_producao_automatica"));
+    q.open();
+    QList<LinhaLog> linhas;
+    for (q.first(); !q.eof(); q.next()) {
+        auto texto = [&q](const char *campo) {
+            const Variant valor = q.field(QLatin1String(campo));
+            return valor.isNull() ? QStringLiteral("<null>") : valor.toString();
+        };
+        linhas.append({texto("id_linha_producao"), texto("id_pre_etiqueta"), texto("id_lote_entrada"),
+                       texto("string_plc"), texto("mensagem_erro"), texto("id_tabela_pcp")});
+    }
+    return linhas;
+}
+
+// What the identification of a box would do with a reading: its pre-label number and line.
+void identifica(TThreadLeitura &thread, ValoresCaixa &caixa, int linha)
+{
+    caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
+    thread.estadoLinha().vLinhaProducao = linha;
+}
+
+// The Torfresma line controller: connects to the station and sends readings.
+class ControladorTorfresma {
+public:
+    explicit ControladorTorfresma(TF_ProducaoAutomatizada &janela, quint16 porta) : janela_(janela)
+    {
+        socket_.connectToHost(QHostAddress::LocalHost, porta);
+    }
+    bool conectado() { return esperaCondicao([this] { return socket_.state() == QAbstractSocket::ConnectedState; }); }
+    // Sends a text and waits until the station's server has received it.
+    bool envia(const QString &texto)
+    {
+        const quint64 antes = janela_.handOver().version(HandOverFields::RetornossServerAutomatizacao);
+        socket_.write(texto.toLatin1());
+        socket_.flush();
+        return esperaCondicao(
+            [&] { return janela_.handOver().version(HandOverFields::RetornossServerAutomatizacao) != antes; });
+    }
+    QByteArray resposta()
+    {
+        esperaCondicao([this] { return socket_.bytesAvailable() > 0; });
+        return socket_.readAll();
+    }
+    QTcpSocket &socket() { return socket_; }
+
+private:
+    TF_ProducaoAutomatizada &janela_;
+    QTcpSocket socket_;
+};
+
+class TThreadLeituraTest : public ErpDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("STATION_LOG_PASTA", pastaLog.path().toLocal8Bit());
+        qputenv("ClientName", "DEMO-STATION");
+        portaTorfresma = portaLivre();
+        database().execute(QStringLiteral("delete from xerma_pcp.producao_automatica"));
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
+                                          " host_automatizacao = null where id_linha_producao = 3")
+                               .arg(portaTorfresma));
+    }
+    void TearDown() override
+    {
+        qunsetenv("STATION_LOG_PASTA");
+        qunsetenv("ClientName");
+    }
+
+    QString logEstacao() const
+    {
+        QFile arquivo(StationLog::arquivoAtual());
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+    }
+
+    void iniciaTorfresma(EstacaoEmTeste &estacao)
+    {
+        estacao.selecionaLinha(linhaTorfresma);
+        estacao.clicaInicio();
+        ASSERT_TRUE(esperaCondicao([&] { return estacao.status() == QStringLiteral("ERP Disponível - Aguardando..."); }))
+            << estacao.status().toStdString();
+        ASSERT_TRUE(estacao.executando());
+    }
+
+    QTemporaryDir pastaLog;
+    quint16 portaTorfresma = 0;
+};
+
+TEST_F(TThreadLeituraTest, TorfresmaReadingsReachProductionAndErrorsAreLoggedAndAnswered)
+{
+    const QString boa = QStringLiteral("0000000010000003001R1012%10250g");
+    const QString recusada = QStringLiteral("0000000010000003002R1012%10100g");
+    const QString seguinte = QStringLiteral("0000000010000003003R1012%10300g");
+    EstacaoEmTeste estacao([&](TThreadLeitura &thread, ValoresCaixa &caixa) {
+        identifica(thread, caixa, 3);
+        if (caixa.FRetorno == recusada)
+            caixa.vERRO = MensagensErro::ERROR_0005;
+    });
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+
+    ASSERT_TRUE(controlador.envia(boa));
+    EXPECT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas() == QStringList{boa}; }));
+
+    ASSERT_TRUE(controlador.envia(recusada));
+    EXPECT_EQ(controlador.resposta(), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0005));
+    const QList<LinhaLog> linhas = linhasLog();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("3"));
+    EXPECT_EQ(linhas[0].preEtiqueta, QStringLiteral("3002"));
+    EXPECT_EQ(linhas[0].loteEntrada, QStringLiteral("<null>"));
+    EXPECT_EQ(linhas[0].stringPlc, recusada);
+    EXPECT_EQ(linhas[0].mensagem, MensagensErro::ERROR_0005);
+    EXPECT_EQ(linhas[0].ordem, QStringLiteral("<null>"));
+
+    // The same text again is not a new box; the next different one is.
+    ASSERT_TRUE(controlador.envia(recusada));
+    ASSERT_TRUE(controlador.envia(seguinte));
+    EXPECT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas().size() == 3; }));
+    EXPECT_EQ(estacao.caixasProduzidas(), (QStringList{boa, recusada, seguinte}));
+    EXPECT_TRUE(estacao.executando());
+}
+
+TEST_F(TThreadLeituraTest, StopWhileWaitingClosesTheConnectionsAndShowsParado)
+{
+    EstacaoEmTeste estacao;
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(esperaCondicao([&] { return logEstacao().contains(QStringLiteral("controlador conectado")); }));
+
+    estacao.clicaInicio();
+    EXPECT_TRUE(esperaCondicao([&] { return estacao.janela().workersEncerrando() == 0 && !estacao.janela().worker(); }));
+    EXPECT_EQ(estacao.status(), QStringLiteral("Parado"));
+    EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
+    EXPECT_TRUE(esperaCondicao([&] { return controlador.socket().state() == QAbstractSocket::UnconnectedState; }));
+
+    QTcpSocket outro;
+    outro.connectToHost(QHostAddress::LocalHost, portaTorfresma);
+    EXPECT_FALSE(outro.waitForConnected(2000));
+    EXPECT_TRUE(linhasLog().isEmpty());
+    EXPECT_TRUE(logEstacao().contains(QStringLiteral("fim da execução")));
+}
+
+TEST_F(TThreadLeituraTest, DatabaseErrorEndsTheRunAfterOneLogRow)
+{
+    const QString leitura = QStringLiteral("0000000010000003004R1012%10250g");
+    EstacaoEmTeste estacao([](TThreadLeitura &thread, ValoresCaixa &caixa) {
+        identifica(thread, caixa, 3);
+        caixa.vERRO = MensagensErro::ERROR_0016;
+        Query falha;
+        falha.setSql(QStringLiteral("select coluna_que_nao_existe from xerma_pcp.linha_producao"));
+        falha.open();
+    });
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(controlador.envia(leitura));
+
+    EXPECT_TRUE(esperaCondicao([&] { return !estacao.janela().worker() && estacao.status() == QStringLiteral("Parado"); }));
+    EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
+    const QList<LinhaLog> linhas = linhasLog();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("3"));
+    EXPECT_EQ(linhas[0].preEtiqueta, QStringLiteral("3004"));
+    EXPECT_EQ(linhas[0].stringPlc, leitura);
+    EXPECT_EQ(linhas[0].mensagem, MensagensErro::ERROR_0016);
+    // The station log keeps the database's own text.
+    EXPECT_TRUE(logEstacao().contains(QStringLiteral("coluna_que_nao_existe")));
+}
+
+TEST_F(TThreadLeituraTest, AutomaticRestartBringsTheStationBackToRunning)
+{
+    const QString falha = QStringLiteral("0000000010000003005R1012%10250g");
+    const QString depois = QStringLiteral("0000000010000003006R1012%10250g");
+    EstacaoEmTeste estacao([&](TThreadLeitura &, ValoresCaixa &caixa) {
+        if (caixa.FRetorno == falha)
+            Query(QStringLiteral("Data_Base"), QStringLiteral("select * from tabela_que_nao_existe")).open();
+    });
+    estacao.reiniciaAutomaticamente(true);
+    iniciaTorfresma(estacao);
+    {
+        ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+        ASSERT_TRUE(controlador.conectado());
+        ASSERT_TRUE(controlador.envia(falha));
+        EXPECT_TRUE(esperaCondicao([&] { return !estacao.janela().worker(); }));
+    }
+    EXPECT_EQ(estacao.botao(), QStringLiteral("Parar"));
+    EXPECT_EQ(linhasLog().size(), 1);
+
+    // The watchdog's next tick starts a fresh worker.
+    estacao.janela().TimerThreadTimer();
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.executando(); }));
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(controlador.envia(depois));
+    EXPECT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas().contains(depois); }));
+}
+
+TEST_F(TThreadLeituraTest, TorfresmaControllerFromAnotherHostIsRefused)
+{
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set host_automatizacao = '127.0.0.2'"
+                                      " where id_linha_producao = 3"));
+    EstacaoEmTeste estacao;
+    iniciaTorfresma(estacao);
+    const quint64 antes = estacao.janela().handOver().version(HandOverFields::RetornossServerAutomatizacao);
+
+    QTcpSocket intruso;
+    intruso.connectToHost(QHostAddress::LocalHost, portaTorfresma);
+    EXPECT_TRUE(esperaCondicao([&] { return logEstacao().contains(QStringLiteral("recusada")); }));
+    intruso.write("0000000010000003007R1012%10250g");
+    EXPECT_TRUE(esperaCondicao([&] { return intruso.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(estacao.janela().handOver().version(HandOverFields::RetornossServerAutomatizacao), antes);
+    EXPECT_TRUE(estacao.caixasProduzidas().isEmpty());
+    EXPECT_TRUE(estacao.executando());
+}
+
+TEST_F(TThreadLeituraTest, AplipackLineReadsTheControllersMessages)
+{
+    QTcpServer controlador;
+    ASSERT_TRUE(controlador.listen(QHostAddress::LocalHost, 0));
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set host_automatizacao = '127.0.0.1',"
+                                      " port_automatizacao = %1 where id_linha_producao = 2")
+                           .arg(controlador.serverPort()));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaAplipack);
+    estacao.clicaInicio();
+    ASSERT_TRUE(esperaCondicao([&] { return controlador.hasPendingConnections(); }));
+    QTcpSocket *conexao = controlador.nextPendingConnection();
+    ASSERT_TRUE(esperaCondicao(
+        [&] { return estacao.status() == QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."); }));
+
+    conexao->write("NO LEIDO");
+    ASSERT_TRUE(esperaCondicao([&] { return linhasLog().size() == 1; }));
+    const LinhaLog erro = linhasLog().at(0);
+    EXPECT_EQ(erro.mensagem, MensagensErro::ERROR_0023);
+    EXPECT_EQ(erro.stringPlc, QStringLiteral("NO LEIDO"));
+    EXPECT_EQ(erro.linha, QStringLiteral("<null>"));
+    EXPECT_EQ(erro.preEtiqueta, QStringLiteral("<null>"));
+
+    conexao->write("00A002001 000004012 12.34");
+    EXPECT_TRUE(esperaCondicao([&] {
+        return estacao.caixasProduzidas() == QStringList{QStringLiteral("0000000040000002001R1012%12340g")};
+    }));
+    EXPECT_EQ(linhasLog().size(), 1);
+}
+
+TEST_F(TThreadLeituraTest, SerialLineReadsTheReaderAndWeighsOnTheScale)
+{
+    PtyPair leitor;
+    PtyPair balanca;
+    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
+    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 4"));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaSerial);
+    estacao.clicaInicio();
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.status() == QStringLiteral("ERP Disponível - Aguardando..."); }))
+        << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
+
+    EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
+    escreve(leitor.a(), "0000000020000004001R1012%\r");
+    EXPECT_TRUE(esperaCondicao([&] {
+        return estacao.caixasProduzidas() == QStringList{QStringLiteral("0000000020000004001R1012%12345g")};
+    })) << estacao.caixasProduzidas().join(QLatin1Char(',')).toStdString();
+
+    escreve(leitor.a(), "000000002000000400R1012%\r");
+    ASSERT_TRUE(esperaCondicao([&] { return linhasLog().size() == 1; }));
+    EXPECT_EQ(linhasLog().at(0).mensagem,
+              MensagensErro::ERROR_0019 + QStringLiteral(": 000000002000000400R1012%"));
+    EXPECT_EQ(linhasLog().at(0).stringPlc, QString(29, QLatin1Char('0')) + QLatin1Char('g'));
+}
+
+} // namespace
