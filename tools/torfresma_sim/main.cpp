@@ -74,12 +74,13 @@ int main(int argc, char **argv)
             std::printf("%s -> (no reply: %s)\n", qPrintable(leitura), qPrintable(socket.errorString()));
             ++semResposta;
         } else {
+            const qint64 ms = relogio.elapsed();
             // A reply may come in more than one piece: take what arrives within a short while.
             QByteArray resposta = socket.readAll();
             while (socket.waitForReadyRead(50))
                 resposta += socket.readAll();
             std::printf("%s -> %s (%lld ms)\n", qPrintable(leitura), qPrintable(decodifica(resposta)),
-                        static_cast<long long>(relogio.elapsed()));
+                        static_cast<long long>(ms));
         }
         std::fflush(stdout);
         if (socket.state() != QAbstractSocket::ConnectedState) {
