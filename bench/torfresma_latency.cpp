@@ -109,6 +109,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir pastaLog;
     qputenv("STATION_LOG_PASTA", pastaLog.path().toLocal8Bit());
+    qputenv("TMPDIR", pastaLog.path().toLocal8Bit());   // the run's monitor file goes there too
     MessageBoxes::ScopedAnswerer respostas([](const MessageRequest &pedido) {
         std::fprintf(stderr, "message: %s\n", qPrintable(pedido.text));
         return QMessageBox::Ok;

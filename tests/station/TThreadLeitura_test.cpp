@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -91,6 +93,9 @@ protected:
     void SetUp() override
     {
         qputenv("STATION_LOG_PASTA", pastaLog.path().toLocal8Bit());
+        // The monitor file of every run goes to the temporary folder.
+        tmpdirAnterior = qgetenv("TMPDIR");
+        qputenv("TMPDIR", pastaLog.path().toLocal8Bit());
         qputenv("ClientName", "DEMO-STATION");
         portaTorfresma = portaLivre();
         database().execute(QStringLiteral("delete from xerma_pcp.producao_automatica"));
@@ -102,6 +107,10 @@ protected:
     {
         qunsetenv("STATION_LOG_PASTA");
         qunsetenv("ClientName");
+        if (tmpdirAnterior.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdirAnterior);
     }
 
     QString logEstacao() const
@@ -120,6 +129,7 @@ protected:
     }
 
     QTemporaryDir pastaLog;
+    QByteArray tmpdirAnterior;
     quint16 portaTorfresma = 0;
 };
 
@@ -178,6 +188,12 @@ TEST_F(TThreadLeituraTest, StopWhileWaitingClosesTheConnectionsAndShowsParado)
     EXPECT_FALSE(outro.waitForConnected(2000));
     EXPECT_TRUE(linhasLog().isEmpty());
     EXPECT_TRUE(logEstacao().contains(QStringLiteral("fim da execução")));
+    const QStringList monitor = QDir(pastaLog.path()).entryList({QStringLiteral("logEsteira*.doc")});
+    ASSERT_EQ(monitor.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^logEsteira\\d{8}_\\d{6}\\.doc$")).match(monitor[0]).hasMatch()) << monitor[0].toStdString();
+    QFile arquivo(QDir(pastaLog.path()).filePath(monitor[0]));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("mmMonitorar\r\n"));
 }
 
 TEST_F(TThreadLeituraTest, DatabaseErrorEndsTheRunAfterOneLogRow)
