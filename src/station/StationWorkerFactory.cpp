@@ -1,7 +1,7 @@
-#include "station/IdleStationWorker.h"
 #include "station/TF_ProducaoAutomatizada.h"
+#include "station/TThreadLeitura.h"
 
 std::unique_ptr<StationWorker> CriaThreadLeitura(TF_ProducaoAutomatizada &janela)
 {
-    return std::make_unique<IdleStationWorker>(janela.esteiraDaLinhaSelecionada());
+    return std::make_unique<TThreadLeitura>(janela);
 }

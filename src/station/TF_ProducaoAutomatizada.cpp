@@ -3,6 +3,8 @@
 #include "core/InstallationSettings.h"
 #include "db/DatabaseHelpers.h"
 #include "db/Workstation.h"
+#include "host/LibraryGlobals.h"
+#include "host/LibraryLifetime.h"
 #include "station/AutomationLogModel.h"
 #include "station/GridRowColour.h"
 #include "station/PortIsOpen.h"
@@ -527,8 +529,14 @@ void TF_ProducaoAutomatizada::Button2Click()
                         QMessageBox::Information, QMessageBox::Ok});
 }
 
+// Errors go to the library's error window when it is there (the station opened by the host),
+// otherwise to a plain message box.
 void TF_ProducaoAutomatizada::mostraErro(const std::exception &error)
 {
+    if (F_Erro) {
+        LibraryLifetime::TrataExcecao(this, error);
+        return;
+    }
     MessageBoxes::show({QStringLiteral(".:: Erro ::."), QString::fromUtf8(error.what()), QMessageBox::Critical,
                         QMessageBox::Ok});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FormatSettings.h"
+#include "station/IdleStationWorker.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "support/ErpTestDatabase.h"
 #include "ui/MessageBoxes.h"
@@ -101,14 +102,18 @@ private:
     MessageBoxes::ScopedAnswerer answerer_;
 };
 
-// A station window shown for one test, closed and destroyed at its end.
+// A station window shown for one test, closed and destroyed at its end. Unless a test brings
+// its own, the window runs the idle worker: these tests are about the window, not the line.
 class JanelaDeTeste {
 public:
     explicit JanelaDeTeste(TF_ProducaoAutomatizada::WorkerFactory factory = {})
         : janela_(new TF_ProducaoAutomatizada)
     {
-        if (factory)
-            janela_->setWorkerFactory(std::move(factory));
+        if (!factory)
+            factory = [](TF_ProducaoAutomatizada &janela) -> std::unique_ptr<StationWorker> {
+                return std::make_unique<IdleStationWorker>(janela.esteiraDaLinhaSelecionada());
+            };
+        janela_->setWorkerFactory(std::move(factory));
         janela_->resize(1280, 720);
         janela_->show();
     }
