@@ -178,11 +178,13 @@ QString LeituraEsteira::leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &l
     const qsizetype ponto = textoPeso.indexOf(QLatin1Char('.'));
     if (ponto >= 0)
         textoPeso[ponto] = FormatSettings::current().decimalSeparator;
-    const QString gramas = comoNumero(Variant(textoPeso).toDouble() * 1000);
+    const double pesoGramas = Variant(textoPeso).toDouble() * 1000;
+    const QString gramas = comoNumero(pesoGramas);
 
     if (codigo.isEmpty() || codigo == QLatin1String("000000"))
         caixa.vERRO = MensagensErro::ERROR_0001;
-    if (gramas.isEmpty() || gramas == QLatin1String("00000") || gramas == QLatin1String("000000"))
+    // A zero weight ("00.00") is a box without weight, whatever its text looks like.
+    if (gramas.isEmpty() || pesoGramas == 0)
         caixa.vERRO = MensagensErro::ERROR_0002;
     double numeroPreEtiqueta = 0;
     if (caixa.vERRO.isEmpty()) {

@@ -206,6 +206,15 @@ TEST_F(LeituraEsteiraTest, AplipackUnknownCodeGivesError0004AndKeepsTheText)
     EXPECT_EQ(linha.vLinhaProducao, 0);
 }
 
+TEST_F(LeituraEsteiraTest, AplipackZeroWeightGivesError0002)
+{
+    for (const char *mensagem : {"00A002001 000004012 00.00", "00A002001 000004012 0.000", "00A002001 000004012 00000"}) {
+        contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QString::fromLatin1(mensagem));
+        EXPECT_EQ(ler(QStringLiteral("Aplipack")), QString::fromLatin1(mensagem));
+        EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0002) << mensagem;
+    }
+}
+
 TEST_F(LeituraEsteiraTest, AplipackNoLeidoCountsOnceUntilAnotherTextCame)
 {
     contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("NO LEIDO"));
