@@ -22,15 +22,30 @@ erp_psql -d "$ERP_DEMO_DB" -c "select l.id_linha_producao as linha, l.descricao,
                                  from xerma_pcp.linha_producao l order by 1" 2>/dev/null || true
 
 host="$BUILD_DIR/bin/erp_host"
-if [[ -x $host ]]; then
-  mkdir -p "$BUILD_DIR/demo"
-  if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscreen; fi
-  connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;"
-  args=(--connect "$connect" --line "${DEMO_LINE:-3}" --screenshot "$BUILD_DIR/demo/station.png")
-  if [[ ${QT_QPA_PLATFORM:-} == offscreen ]]; then args+=(--quit-after "${DEMO_SECONDS:-5}"); fi
-  echo "demo: opening the station: $host ${args[*]}"
-  "$host" "${args[@]}"
-  echo "demo: screenshot of the station window in $BUILD_DIR/demo/station.png"
-else
-  echo "demo: the host program is not built yet; the database is all there is to see."
-fi
+aplipack="$BUILD_DIR/bin/aplipack_sim"
+demo_line=${DEMO_LINE:-2}   # the Aplipack line of the demo data: the station connects to the simulator
+connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;"
+mkdir -p "$BUILD_DIR/demo"
+if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscreen; fi
+
+# The line controller: boxes with a known pre-label, a "not read" message and an unknown code.
+"$aplipack" --port 9101 --interval-ms 800 \
+  "BOX A002001 000123 012 18.40" "NO LEIDO" "BOX A002002 000123 012 19.05" "BOX Z999999 000123 012 17.80" \
+  "BOX A002003 000123 012 00.00" >"$BUILD_DIR/demo/aplipack.log" 2>&1 &
+simulator=$!
+trap 'kill $simulator 2>/dev/null || true; cleanup' EXIT
+
+echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
+run_args=(--connect "$connect" --line "$demo_line" --start)
+if [[ ${QT_QPA_PLATFORM:-} == offscreen ]]; then run_args+=(--quit-after "${DEMO_SECONDS:-8}"); fi
+"$host" "${run_args[@]}"
+echo "demo: what the line controller saw:"
+sed 's/^/  /' "$BUILD_DIR/demo/aplipack.log"
+
+echo "demo: the day's automation log of line $demo_line:"
+erp_psql -d "$ERP_DEMO_DB" -c "select id_producao_automatica as registro, string_plc as mensagem_linha, mensagem_erro
+                                 from xerma_pcp.producao_automatica where id_linha_producao = $demo_line or id_linha_producao is null
+                                 order by 1"
+
+"$host" --connect "$connect" --line "$demo_line" --screenshot "$BUILD_DIR/demo/station.png" >/dev/null
+echo "demo: screenshot of the station window in $BUILD_DIR/demo/station.png"
