@@ -13,6 +13,17 @@ const char *const linhasDoUsuario =
     "                where ulp.id_linha_producao = lp.id_linha_producao\n"
     "                  and ulp.usuario = trim(user))\n";
 
+// The line columns of the station's line list, of lines alias lp.
+const char *const colunasLinha =
+    "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao,\n"
+    "       lp.codigo_almoxarifado_producao, lp.fornecedor_esteira_automat,\n"
+    "       lp.utiliza_esteira_automatizada, lp.id_layout_pre_etq_produto, lp.layout_pre_etq_quantidade,\n"
+    "       lp.tipo_processo, lp.codigo_fabrica, lp.desativar_controle_pc_produz,\n"
+    "       lp.permite_selecionar_op, lp.lote_abate_etiqueta_op_destino, lp.informar_qtde_pecas,\n"
+    "       lp.possui_etapas_producao, lp.localiza_op_said_prod_codbarra, lp.identifica_produto_produzir,\n"
+    "       lp.permite_alt_dt_impres_sd_prd, lp.id_layout_etq_entrada_desossa, lp.id_layout_pre_etq_erro,\n"
+    "       lp.imprime_etiqueta_erro, lp.timeout_pesagem, lp.host_automatizacao, lp.port_automatizacao\n";
+
 // Both branches of MainTable keep the chosen day and line; line 0 keeps every line.
 const char *const diaELinha =
     "     and trunc(pa.data_criacao) = :data_criacao\n"
@@ -32,18 +43,19 @@ QString empresa()
         "       null permite_alt_dt_impres_sd_prd, null id_layout_etq_entrada_desossa, null id_layout_pre_etq_erro,\n"
         "       1 imprime_etiqueta_erro, 7000 timeout_pesagem, null host_automatizacao, null port_automatizacao\n"
         "  from dual\n"
-        "union\n"
-        "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao,\n"
-        "       lp.codigo_almoxarifado_producao, lp.fornecedor_esteira_automat,\n"
-        "       lp.utiliza_esteira_automatizada, lp.id_layout_pre_etq_produto, lp.layout_pre_etq_quantidade,\n"
-        "       lp.tipo_processo, lp.codigo_fabrica, lp.desativar_controle_pc_produz,\n"
-        "       lp.permite_selecionar_op, lp.lote_abate_etiqueta_op_destino, lp.informar_qtde_pecas,\n"
-        "       lp.possui_etapas_producao, lp.localiza_op_said_prod_codbarra, lp.identifica_produto_produzir,\n"
-        "       lp.permite_alt_dt_impres_sd_prd, lp.id_layout_etq_entrada_desossa, lp.id_layout_pre_etq_erro,\n"
-        "       lp.imprime_etiqueta_erro, lp.timeout_pesagem, lp.host_automatizacao, lp.port_automatizacao\n"
+        "union\n")
+        + QLatin1String(colunasLinha) + QStringLiteral(
         "  from xerma_pcp.linha_producao lp\n"
         " where 1 = 1\n")
         + QLatin1String(linhasDoUsuario) + QStringLiteral(" order by descricao");
+}
+
+QString linhaProducao()
+{
+    return QLatin1String(colunasLinha) + QStringLiteral(
+        "  from xerma_pcp.linha_producao lp\n"
+        " where lp.id_linha_producao = :id_linha_producao\n")
+        + QLatin1String(linhasDoUsuario);
 }
 
 QString validaTodasLinhasAplipack()

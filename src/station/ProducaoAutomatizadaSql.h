@@ -8,6 +8,10 @@ namespace ProducaoAutomatizadaSql {
 // Q_Empresa: the fixed row "TODAS" (line 0) and the user's active automated lines.
 QString empresa();
 
+// Q_LinhaProducao: one of the user's active automated lines, with the line list's columns
+// (:id_linha_producao).
+QString linhaProducao();
+
 // Q_ValidaTodasLinhasAplipack: the user's active automated Aplipack lines.
 QString validaTodasLinhasAplipack();
 
