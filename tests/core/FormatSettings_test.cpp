@@ -1,6 +1,6 @@
 #include "core/FormatSettings.h"
 
-#include "FormatSettingsGuard.h"
+#include "support/FormatSettingsGuard.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

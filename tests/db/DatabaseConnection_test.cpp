@@ -2,44 +2,17 @@
 
 #include "db/Query.h"
 #include "support/ErpTestDatabase.h"
+#include "support/HostHandle.h"
 
 #include <sqlext.h>
 
 namespace {
 
-// Plays the host: its own ODBC environment and connection handle, opened on the test database.
-class HostConnection {
-public:
-    explicit HostConnection(const QString &connectionString)
-        : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE)
-    {
-        SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
-        std::u16string text = connectionString.toStdU16String();
-        checkOdbc(SQLDriverConnectW(connection_.get(), nullptr, reinterpret_cast<SQLWCHAR *>(text.data()),
-                                    SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-                  SQL_HANDLE_DBC, connection_.get(), "connect");
-    }
-    SQLHDBC handle() const { return connection_.get(); }
-
-    // True when the handle still answers a statement of its own.
-    bool stillOpen() const
-    {
-        OdbcHandle statement(SQL_HANDLE_STMT, connection_.get());
-        std::u16string sql = u"select 1";
-        return odbcSucceeded(SQLExecDirectW(statement.get(), reinterpret_cast<SQLWCHAR *>(sql.data()), SQL_NTS));
-    }
-
-private:
-    OdbcHandle environment_;
-    OdbcHandle connection_;
-};
-
 class DatabaseConnectionTest : public ErpDatabaseTest {};
 
 TEST_F(DatabaseConnectionTest, AdoptsAForeignHandleAndNeverClosesIt)
 {
-    HostConnection host(database().connectionString());
+    HostHandle host(database().connectionString());
     {
         DatabaseConnection adopted(QStringLiteral("HOST_BASE"));
         adopted.attach(host.handle());
@@ -56,13 +29,13 @@ TEST_F(DatabaseConnectionTest, AdoptsAForeignHandleAndNeverClosesIt)
 
 TEST_F(DatabaseConnectionTest, ClosingTheConnectionClosesItsQueries)
 {
-    HostConnection host(database().connectionString());
+    HostHandle host(database().connectionString());
     DatabaseConnection adopted(QStringLiteral("HOST_BASE"));
     adopted.attach(host.handle());
     Query q(QStringLiteral("HOST_BASE"), QStringLiteral("select 1 n from dual"));
     q.open();
     ASSERT_TRUE(q.isActive());
-    HostConnection other(database().connectionString());
+    HostHandle other(database().connectionString());
     adopted.attach(other.handle());
     EXPECT_FALSE(q.isActive());
     q.open();
@@ -71,7 +44,7 @@ TEST_F(DatabaseConnectionTest, ClosingTheConnectionClosesItsQueries)
 
 TEST_F(DatabaseConnectionTest, ParameterListIsReplacedOnlyWhileDetached)
 {
-    HostConnection host(database().connectionString());
+    HostHandle host(database().connectionString());
     DatabaseConnection adopted(QStringLiteral("HOST_BASE"));
     adopted.setParams({"LANGUAGE=3", "DEFAULT COMPANY=2"});
     adopted.attach(host.handle());

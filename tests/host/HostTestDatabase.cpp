@@ -63,13 +63,3 @@ void HostTestDatabase::setServerClockOffset(double days)
     statement.bindReal(QStringLiteral("dias"), days);
     statement.exec();
 }
-
-HostHandle::HostHandle(const QString &connectionString) : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE)
-{
-    SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
-    std::u16string text = connectionString.toStdU16String();
-    checkOdbc(SQLDriverConnectW(connection_.get(), nullptr, reinterpret_cast<SQLWCHAR *>(text.data()),
-                                SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, connection_.get(), "connect");
-}

@@ -4,6 +4,7 @@
 #include "db/OdbcHandle.h"
 #include "db/Query.h"
 #include "support/ErpTestDatabase.h"
+#include "support/HostHandle.h"
 
 #include <QString>
 
@@ -28,15 +29,4 @@ public:
 private:
     QString name_;
     std::unique_ptr<DatabaseConnection> connection_;
-};
-
-// Plays the host: its own ODBC environment and connection handle on the test database.
-class HostHandle {
-public:
-    explicit HostHandle(const QString &connectionString);
-    SQLHDBC handle() const { return connection_.get(); }
-
-private:
-    OdbcHandle environment_;
-    OdbcHandle connection_;
 };
