@@ -9,11 +9,7 @@ source scripts/env.sh
 scripts/install-deps.sh
 scripts/build.sh
 
-started_cluster=0
-if ! as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then started_cluster=1; fi
-cleanup() { if ((started_cluster)); then scripts/pg-stop.sh || true; fi; }
-trap cleanup EXIT
-scripts/pg-start.sh
+start_cluster_for_this_run
 scripts/erp-db.sh
 
 echo
@@ -33,7 +29,7 @@ if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscr
   "BOX A002001 000123 012 18.40" "NO LEIDO" "BOX A002002 000123 012 19.05" "BOX Z999999 000123 012 17.80" \
   "BOX A002003 000123 012 00.00" >"$BUILD_DIR/demo/aplipack.log" 2>&1 &
 simulator=$!
-trap 'kill $simulator 2>/dev/null || true; cleanup' EXIT
+trap 'kill $simulator 2>/dev/null || true; stop_cluster_if_started' EXIT
 
 echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
 run_args=(--connect "$connect" --line "$demo_line" --start)
@@ -47,5 +43,6 @@ erp_psql -d "$ERP_DEMO_DB" -c "select id_producao_automatica as registro, string
                                  from xerma_pcp.producao_automatica where id_linha_producao = $demo_line or id_linha_producao is null
                                  order by 1"
 
-"$host" --connect "$connect" --line "$demo_line" --screenshot "$BUILD_DIR/demo/station.png" >/dev/null
+# Boxes whose pre-label is unknown have no line: "TODAS" (line 0) shows them with the others.
+"$host" --connect "$connect" --line 0 --screenshot "$BUILD_DIR/demo/station.png" >/dev/null
 echo "demo: screenshot of the station window in $BUILD_DIR/demo/station.png"

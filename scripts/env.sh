@@ -25,3 +25,18 @@ as_pg_owner() {
 erp_psql() {
   "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$ERP_PGHOST" -p "$ERP_PGPORT" -U "$ERP_PGSUPER" "$@"
 }
+
+# Starts the private cluster for this run; stop_cluster_if_started (run at exit) stops it again
+# unless it was already running before.
+cluster_started_here=0
+start_cluster_for_this_run() {
+  if ! as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then
+    cluster_started_here=1
+  fi
+  trap stop_cluster_if_started EXIT
+  "$ROOT_DIR/scripts/pg-start.sh"
+}
+
+stop_cluster_if_started() {
+  if ((cluster_started_here)); then "$ROOT_DIR/scripts/pg-stop.sh" || true; fi
+}

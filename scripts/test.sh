@@ -8,11 +8,7 @@ source scripts/env.sh
 scripts/install-deps.sh
 scripts/build.sh
 
-started_cluster=0
-if ! as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then started_cluster=1; fi
-cleanup() { if ((started_cluster)); then scripts/pg-stop.sh || true; fi; }
-trap cleanup EXIT
-scripts/pg-start.sh
+start_cluster_for_this_run
 scripts/erp-db.sh
 
 export QT_QPA_PLATFORM=offscreen

@@ -212,19 +212,18 @@ QWidget *TF_ProducaoAutomatizada::montaFaixaDireita()
     auto *layout = new QVBoxLayout(faixa);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    btnatualizar = new QToolButton(faixa);
-    btnatualizar->setObjectName(QStringLiteral("btnatualizar"));
-    btnatualizar->setAutoRaise(true);
-    btnatualizar->setToolTip(QStringLiteral("Atualiza Informações"));
-    btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    btnatualizar->setIconSize(QSize(32, 32));
-
-    btnTabelaErros = new QToolButton(faixa);
-    btnTabelaErros->setObjectName(QStringLiteral("btnTabelaErros"));
-    btnTabelaErros->setAutoRaise(true);
-    btnTabelaErros->setToolTip(QStringLiteral("Tabela de Erros PLC/ERP"));
-    btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnTabelaErros->setIconSize(QSize(32, 32));
+    auto botao = [&](const QString &nome, const QString &dica, QStyle::StandardPixmap icone) {
+        auto *ferramenta = new QToolButton(faixa);
+        ferramenta->setObjectName(nome);
+        ferramenta->setAutoRaise(true);
+        ferramenta->setToolTip(dica);
+        ferramenta->setIcon(style()->standardIcon(icone));
+        ferramenta->setIconSize(QSize(32, 32));
+        return ferramenta;
+    };
+    btnatualizar = botao(QStringLiteral("btnatualizar"), QStringLiteral("Atualiza Informações"), QStyle::SP_BrowserReload);
+    btnTabelaErros = botao(QStringLiteral("btnTabelaErros"), QStringLiteral("Tabela de Erros PLC/ERP"),
+                           QStyle::SP_FileDialogDetailedView);
 
     layout->addWidget(btnatualizar);
     layout->addWidget(btnTabelaErros);

@@ -55,8 +55,18 @@ void StationDriver::act(QWidget *window)
         return;
     if (options_.start)
         pressStart(window);
-    if (!options_.screenshot.isEmpty())
+    if (!options_.screenshot.isEmpty()) {
+        window->resize(window->size().expandedTo(QSize(1280, 720)));   // room for every column
+        refreshGrid(window);
         waitForGridThenGrab(kGridAttempts);
+    }
+}
+
+// Shows the day's rows as the operator does: the grid is filled by its refresh button.
+void StationDriver::refreshGrid(QWidget *window)
+{
+    if (auto *refresh = window->findChild<QAbstractButton *>(QStringLiteral("btnatualizar")))
+        refresh->click();
 }
 
 // Picks the line in the line list and raises the list's selection, as a click on it does.

@@ -28,6 +28,7 @@ private:
     void act(QWidget *window);
     bool selectLine(QWidget *window);
     void pressStart(QWidget *window);
+    void refreshGrid(QWidget *window);
     void waitForGridThenGrab(int attemptsLeft);
     void closeStation();
     void fail(const QString &message);
