@@ -62,10 +62,10 @@ QString ErpServer::connectionString(const QString &database)
         .arg(database, superuser());
 }
 
-ErpTestDatabase::ErpTestDatabase() : name_(newDatabaseName())
+ErpTestDatabase::ErpTestDatabase(const QString &alias) : name_(newDatabaseName())
 {
     runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, ErpServer::templateDatabase()));
-    connection_ = std::make_unique<DatabaseConnection>(QStringLiteral("Data_Base"));
+    connection_ = std::make_unique<DatabaseConnection>(alias);
     connection_->open(connectionString());
 }
 
@@ -83,6 +83,13 @@ void ErpTestDatabase::execute(const QString &sql)
 {
     Query statement(connection_->aliasName(), sql);
     statement.exec();
+}
+
+Variant ErpTestDatabase::value(const QString &sql)
+{
+    Query statement(connection_->aliasName(), sql);
+    statement.open();
+    return statement.eof() ? Variant() : statement.value(0);
 }
 
 void ErpTestDatabase::setServerClockOffset(double days)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Variant.h"
 #include "db/DatabaseConnection.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,10 @@ struct ErpServer {
 };
 
 // A fresh ERP database cloned from the template, dropped again at the end. While it lives the
-// alias Data_Base reaches it.
+// alias given (Data_Base unless a test needs that alias for something else) reaches it.
 class ErpTestDatabase {
 public:
-    ErpTestDatabase();
+    explicit ErpTestDatabase(const QString &alias = QStringLiteral("Data_Base"));
     ~ErpTestDatabase();
     ErpTestDatabase(const ErpTestDatabase &) = delete;
     ErpTestDatabase &operator=(const ErpTestDatabase &) = delete;
@@ -30,9 +31,12 @@ public:
     const QString &name() const { return name_; }
     QString connectionString() const { return ErpServer::connectionString(name_); }
     DatabaseConnection &connection() { return *connection_; }
+    const QString &alias() const { return connection_->aliasName(); }
 
     // Runs one statement as it stands (no result).
     void execute(const QString &sql);
+    // The first column of the first row of a query (empty when there is no row).
+    Variant value(const QString &sql);
     // Moves the server clock (sysdate) by a number of days from the real time.
     void setServerClockOffset(double days);
 
