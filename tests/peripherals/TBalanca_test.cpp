@@ -1,6 +1,8 @@
 #include "peripherals/TBalanca.h"
 
 #include "core/FormatSettings.h"
+#include "support/BalancaDeTeste.h"
+#include "support/FormatSettingsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +14,18 @@ namespace {
 // Runs a test under the stations' number format and puts the previous one back afterwards.
 class ComFormatoDaEstacao {
 public:
-    explicit ComFormatoDaEstacao(QChar separadorDecimal = QLatin1Char(','))
-    {
-        FormatSettings formato = m_anterior;
-        formato.decimalSeparator = separadorDecimal;
-        formato.thousandSeparator = separadorDecimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-        FormatSettings::setCurrent(formato);
-    }
-    ~ComFormatoDaEstacao() { FormatSettings::setCurrent(m_anterior); }
-    ComFormatoDaEstacao(const ComFormatoDaEstacao &) = delete;
-    ComFormatoDaEstacao &operator=(const ComFormatoDaEstacao &) = delete;
+    explicit ComFormatoDaEstacao(QChar separadorDecimal = QLatin1Char(',')) : guarda_(formato(separadorDecimal)) {}
 
 private:
-    FormatSettings m_anterior = FormatSettings::current();
+    static FormatSettings formato(QChar separadorDecimal)
+    {
+        FormatSettings formato = FormatSettings::current();
+        formato.decimalSeparator = separadorDecimal;
+        formato.thousandSeparator = separadorDecimal == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        return formato;
+    }
+
+    FormatSettingsGuard guarda_;
 };
 
 struct Publicado {
@@ -54,16 +55,6 @@ std::vector<Publicado> processaTodas(TBalanca &balanca, const std::vector<QStrin
     return publicados;
 }
 
-// Weight at positions 2 to 7 with three implied decimals, stable when position 1 holds "E".
-void configuraConvencional(TBalanca &balanca)
-{
-    balanca.setPosicaoInicioPeso(2);
-    balanca.setTamanhoPeso(6);
-    balanca.setCasasDecimaisPeso(3);
-    balanca.setPosicaoCaracterEstabilizacao(1);
-    balanca.setCaracterPesoEstavel(QStringLiteral("E"));
-    balanca.setUtilizaEstabilizacaoBalanca(1);
-}
 
 // ---- conventional weighing -------------------------------------------------------------------
 

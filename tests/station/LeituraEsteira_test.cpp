@@ -5,7 +5,9 @@
 #include "station/LinhaChecks.h"
 #include "station/MensagensErro.h"
 #include "station/ValoresCaixa.h"
+#include "support/BalancaDeTeste.h"
 #include "support/ErpTestDatabase.h"
+#include "support/FormatSettingsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +28,7 @@ class ContextoGravado : public ContextoLeituraEsteira {
 public:
     ContextoGravado()
     {
-        balanca.setPosicaoInicioPeso(2);
-        balanca.setTamanhoPeso(6);
-        balanca.setCasasDecimaisPeso(3);
-        balanca.setPosicaoCaracterEstabilizacao(1);
-        balanca.setCaracterPesoEstavel(QStringLiteral("E"));
-        balanca.setUtilizaEstabilizacaoBalanca(1);
+        configuraConvencional(balanca);
     }
 
     HandOverFields &campos() override { return campos_; }
@@ -182,14 +179,15 @@ TEST_F(LeituraEsteiraTest, InactiveLineGivesError0014)
 
 TEST_F(LeituraEsteiraTest, AplipackMessageBecomesABoxReading)
 {
-    const FormatSettings anterior = FormatSettings::current();
-    FormatSettings virgula = anterior;
+    FormatSettings virgula = FormatSettings::current();
     virgula.decimalSeparator = QLatin1Char(',');
-    FormatSettings::setCurrent(virgula);
-    // Pre-label 2001 has the code A002001; product 4, 12 pieces, 12.34 kg.
-    contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("00A002001 000004012 12.34"));
-    const QString leitura = ler(QStringLiteral("Aplipack"));
-    FormatSettings::setCurrent(anterior);
+    QString leitura;
+    {
+        FormatSettingsGuard comVirgula(virgula);
+        // Pre-label 2001 has the code A002001; product 4, 12 pieces, 12.34 kg.
+        contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("00A002001 000004012 12.34"));
+        leitura = ler(QStringLiteral("Aplipack"));
+    }
 
     EXPECT_EQ(caixa.vERRO, QString());
     EXPECT_EQ(leitura, QStringLiteral("0000000040000002001R1012%12340g"));

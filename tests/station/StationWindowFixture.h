@@ -4,6 +4,7 @@
 #include "station/IdleStationWorker.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "support/ErpTestDatabase.h"
+#include "support/FormatSettingsGuard.h"
 #include "ui/MessageBoxes.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,7 @@ protected:
     // The plant's formats: decimal comma, thousands dot.
     static void SetUpTestSuite()
     {
-        formatosSalvos_ = FormatSettings::current();
-        FormatSettings::setCurrent(FormatSettings{});
+        formatosDaFabrica_.emplace(FormatSettings{});
         ErpDatabaseTest::SetUpTestSuite();
         for (const char *sql : dadosDaLinha)
             database().execute(QString::fromUtf8(sql));
@@ -30,8 +30,7 @@ protected:
     static void TearDownTestSuite()
     {
         ErpDatabaseTest::TearDownTestSuite();
-        if (formatosSalvos_)
-            FormatSettings::setCurrent(*formatosSalvos_);
+        formatosDaFabrica_.reset();
     }
 
     // Server time of today at hh:mm, as SQL.
@@ -83,7 +82,7 @@ protected:
     };
 
 private:
-    static inline std::optional<FormatSettings> formatosSalvos_;
+    static inline std::optional<FormatSettingsGuard> formatosDaFabrica_;
 };
 
 // Records every message box instead of showing it.
