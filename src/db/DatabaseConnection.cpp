@@ -99,6 +99,7 @@ void DatabaseConnection::close()
 {
     closeQueries();
     auto guard = lock();
+    inTransaction_ = false;
     handle_ = SQL_NULL_HANDLE;
     ownConnection_.reset();
     ownEnvironment_.reset();
@@ -165,4 +166,39 @@ void DatabaseConnection::closeQueries()
     }
     for (Query *query : queries)
         query->close();
+}
+
+void DatabaseConnection::countStatement()
+{
+    ++statements_;
+    if (!inTransaction_)
+        ++commits_;
+}
+
+void DatabaseConnection::beginTransaction()
+{
+    if (!isConnected())
+        throw DatabaseError(QStringLiteral("A conexão %1 não está aberta").arg(aliasName_));
+    if (inTransaction_)
+        throw DatabaseError(QStringLiteral("Já existe uma transação aberta na conexão %1").arg(aliasName_));
+    checkOdbc(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+              SQL_HANDLE_DBC, handle_, "SQLSetConnectAttr");
+    inTransaction_ = true;
+}
+
+void DatabaseConnection::endTransaction(bool commit)
+{
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    if (!isConnected())
+        return;
+    const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, handle_, SQLSMALLINT(commit ? SQL_COMMIT : SQL_ROLLBACK));
+    // Back to one commit per statement, whatever the end of the transaction gave.
+    const SQLRETURN restored = SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT,
+                                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    checkOdbc(ended, SQL_HANDLE_DBC, handle_, commit ? "SQLEndTran(COMMIT)" : "SQLEndTran(ROLLBACK)");
+    checkOdbc(restored, SQL_HANDLE_DBC, handle_, "SQLSetConnectAttr");
+    if (commit)
+        ++commits_;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -54,6 +55,21 @@ public:
     // Holds the connection for a sequence of statements of one thread; statements take it too.
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(statementMutex_); }
 
+    // What this connection has run since it was created: statements, and commits (every
+    // statement outside a transaction commits on its own). Read by benchmarks and tests.
+    struct Counters {
+        quint64 statements = 0;
+        quint64 commits = 0;
+    };
+    Counters counters() const { return {statements_.load(), commits_.load()}; }
+    // Called by Query for every statement it runs (connection held).
+    void countStatement();
+
+    // Manual commit mode for a transaction (connection held; Transaction does this).
+    void beginTransaction();
+    void endTransaction(bool commit);
+    bool inTransaction() const { return inTransaction_; }
+
     // Queries that hold rows read from this connection register themselves, so that closing
     // the connection closes them.
     void registerQuery(Query *query);
@@ -73,6 +89,9 @@ private:
     std::function<void(DatabaseConnection &)> afterConnect_;
 
     mutable std::recursive_mutex statementMutex_;
+    bool inTransaction_ = false;
+    std::atomic<quint64> statements_ = 0;
+    std::atomic<quint64> commits_ = 0;
     std::mutex queriesMutex_;
     std::set<Query *> openQueries_;
 };

@@ -60,6 +60,7 @@ void Query::run(bool readRows)
         values.push_back(bound->second);
     }
 
+    connection.countStatement();
     StatementResult result = runOdbcStatement(connection.handle(), parsed.text, values, readRows);
     rowsAffected_ = result.rowsAffected;
     if (!readRows)
