@@ -1,9 +1,15 @@
 #include "station/ProducaoCaixa.h"
 
+#include "production/ContextoProducao.h"
+#include "production/RegistroProducao.h"
+#include "production/VerificacaoCaixa.h"
 #include "station/TThreadLeitura.h"
 #include "station/ValoresCaixa.h"
 
-void ProcessaCaixa(TThreadLeitura &, ValoresCaixa &)
+void ProcessaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa)
 {
-    // The production steps of a box come here; until they do, a good reading records nothing.
+    ContextoProducao contexto = ContextoDaThread(thread);
+    VerificaCaixa(contexto, caixa);
+    if (caixa.vERRO.isEmpty())
+        RegistraProducao(thread, contexto, caixa);
 }

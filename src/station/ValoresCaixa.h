@@ -12,13 +12,27 @@ struct ItemOrdemCaixa {
     Variant id_ordem_venda = Variant(Variant::null);   // the item's sales order; null when none
     double qtd_minima_pecas = 0;
     double qtd_maxima_pecas = 0;
+    double limite_minimo_peso = 0;
+    double limite_maximo_peso = 0;
     QString tipo_unidade_medida;       // 'U' when the item has none
     Variant data_abate = Variant(Variant::null);       // the item's own slaughter date
     double dias_congelamento = 0;
     QString sexo;
+    double quantidade_produzir = 0;    // with the item's tolerance
     double sequencial_produto = 0;     // the product's keys
     QString codigo_produto;
     bool encontrado = false;           // Q_DetalhesProduto returned a row
+    // Product columns of the weight rules.
+    double peso_bruto = 0;
+    double peso_liquido = 0;
+    int permite_peso_padrao = 0;
+    QString tipo_peso_padrao;
+    double variacao_peso_padrao_minimo = 0;
+    double variacao_peso_padrao_maximo = 0;
+    QString tipo_classificacao;
+    double tara_carretilha = 0;
+    int utiliza_gancheira = 0;
+    double tara_gancheira = 0;
 };
 
 // The tare of the box and its parts, kilograms.

@@ -1,0 +1,99 @@
+#include "production/IdentificacaoCaixa.h"
+
+#include "core/Variant.h"
+#include "db/Query.h"
+#include "production/ContextoProducao.h"
+#include "station/ConsultasThreadLeitura.h"
+#include "station/MensagensErro.h"
+#include "station/ValoresCaixa.h"
+
+namespace {
+
+const QString preEtiquetaVazia = QStringLiteral("0000000000");
+
+// The text as a number, written back as text ("000000123" gives "123"); raises on a text that
+// is not a number.
+QString numeroComoTexto(const QString &texto)
+{
+    return Variant(Variant(texto.trimmed()).toDouble()).toString();
+}
+
+void leCodigos(ValoresCaixa &caixa)
+{
+    const QString codigo = caixa.FRetorno.mid(0, 9).trimmed();
+    caixa.FCodigoProduto = codigo.isEmpty() ? QString() : numeroComoTexto(codigo);
+    if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0")) {
+        caixa.vERRO = MensagensErro::ERROR_0001;
+        return;
+    }
+    caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
+    if (caixa.FNumeroCaixa.trimmed().isEmpty() || caixa.FNumeroCaixa == preEtiquetaVazia)
+        caixa.vERRO = MensagensErro::ERROR_0001;
+}
+
+void testaDuplicidade(Query &q, ValoresCaixa &caixa)
+{
+    q.close();
+    q.setSql(QStringLiteral("select id_lote_entrada from xerma_pcp.producao_automatica"));
+    q.add(QStringLiteral("where id_pre_etiqueta = :id_pre_etiqueta"));
+    q.add(QStringLiteral("and id_lote_entrada is not null"));
+    q.bindReal(QStringLiteral("id_pre_etiqueta"), Variant(caixa.FNumeroCaixa.trimmed()).toDouble());
+    q.open();
+    if (!q.isEmpty())
+        caixa.vERRO = MensagensErro::ERROR_0005;
+    q.close();
+}
+
+void lePreEtiqueta(ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    Query &q = contexto.consultas.Q_Aux;
+    q.close();
+    q.setSql(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra,"));
+    q.add(QStringLiteral("       lp.codigo_empresa"));
+    q.add(QStringLiteral("  from xerma_pcp.pre_Etiqueta pe, xerma_pcp.linha_producao lp"));
+    q.add(QStringLiteral(" where pe.id_linha_producao = lp.id_linha_producao"));
+    q.add(QStringLiteral("   and pe.id_pre_etiqueta = :id_pre_etiqueta"));
+    const QString numero = caixa.FNumeroCaixa.trimmed();
+    q.bindReal(QStringLiteral("id_pre_etiqueta"), numero.isEmpty() ? 0.0 : Variant(numero).toDouble());
+    q.open();
+    if (q.isEmpty()) {
+        caixa.vERRO = MensagensErro::ERROR_0004;
+        contexto.linha.vLinhaProducao = 0;
+        q.close();
+        return;
+    }
+    contexto.linha.vLinhaProducao = q.field(QStringLiteral("id_linha_producao")).toInt();
+    caixa.codigo_empresa_linha = q.field(QStringLiteral("codigo_empresa"));
+    caixa.amostra = q.field(QStringLiteral("amostra")).toString();
+    caixa.data_coleta_amostra = q.field(QStringLiteral("data_coleta_amostra"));
+    q.close();
+
+    Query &linha = contexto.consultas.Q_LinhaProducao;
+    linha.close();
+    linha.bindInteger(QStringLiteral("id_linha_producao"), contexto.linha.vLinhaProducao);
+    linha.open();
+    if (linha.isEmpty()) {
+        caixa.vERRO = MensagensErro::ERROR_0014;
+        return;
+    }
+    contexto.linha.vImprimiEtiquetaErro = linha.field(QStringLiteral("imprime_etiqueta_erro")).toInt();
+}
+
+bool amostraPendente(const ValoresCaixa &caixa)
+{
+    return caixa.amostra == QLatin1String("S") && caixa.data_coleta_amostra.isEmptyOrNull();
+}
+
+} // namespace
+
+void IdentificaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    leCodigos(caixa);
+    if (caixa.vERRO.isEmpty())
+        testaDuplicidade(contexto.consultas.Q_Aux, caixa);
+    if (caixa.vERRO.isEmpty())
+        lePreEtiqueta(contexto, caixa);
+    // Checked also after a refusal of the pre-label's line: a pending sample wins.
+    if (amostraPendente(caixa))
+        caixa.vERRO = MensagensErro::ERROR_0018;
+}

@@ -1,0 +1,146 @@
+#include "production/RegistroProducao.h"
+
+#include "db/DatabaseHelpers.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "labels/GeraNumeroCaixa.h"
+#include "production/ConclusaoItem.h"
+#include "production/ContextoProducao.h"
+#include "production/EtiquetaCaixa.h"
+#include "production/LayoutItem.h"
+#include "station/ConsultasThreadLeitura.h"
+#include "station/ProducaoAutomaticaLog.h"
+#include "station/TThreadLeitura.h"
+#include "station/ValoresCaixa.h"
+
+namespace {
+
+QString sqlInsereLoteEntrada()
+{
+    return QStringLiteral(
+        "insert into xerma_pcp.lote_entrada\n"
+        "  (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento,\n"
+        "   especie_movimento, data_validade, quantidade, tipo_embalagem, tara_total, estorno, segunda_via,\n"
+        "   liberado, reprocessamento, reimpressao, producao, codigo_almoxarifado, tara_embalagem, tara_caixa,\n"
+        "   data_etiqueta, usuario_criacao, id_idioma, data_impressa, sexo, origem, nome_terminal,\n"
+        "   id_tabela_pcp, id_item_tabela_pcp, id_parametro_lote, id_linha_producao, codigo_sif,\n"
+        "   utiliza_processo_producao, peso_recipiente, qtde_vara, tara_total_vara, id_ordem_venda,\n"
+        "   data_abate, peso_padrao_real, id_processo)\n"
+        "values\n"
+        "  (:id_lote_entrada, :numero_caixa, :data_producao, :sequencial_produto, :peso, :tipo_movimento,\n"
+        "   :especie_movimento, :data_validade, :quantidade, :tipo_embalagem, :tara_total, 0, 0,\n"
+        "   0, :reprocessamento, :reimpressao, 1, :codigo_almoxarifado, :tara_embalagem, :tara_caixa,\n"
+        "   :data_etiqueta, user, :id_idioma, :data_impressa, :sexo, :origem, :nome_terminal,\n"
+        "   :id_tabela_pcp, :id_item_tabela_pcp, :id_parametro_lote, :id_linha_producao, :codigo_sif,\n"
+        "   0, 0, 0, 0, :id_ordem_venda,\n"
+        "   :data_abate, decode(:peso_padrao_real,0,null,:peso_padrao_real), decode(:id_processo,0,null,:id_processo))");
+}
+
+Variant ouNulo(double valor)
+{
+    return valor == 0 ? Variant(Variant::null) : Variant(valor);
+}
+
+Variant ouNulo(const QString &texto)
+{
+    return texto.isEmpty() ? Variant(Variant::null) : Variant(texto);
+}
+
+Variant parametro(const Query &parametros, const char *nome)
+{
+    return parametros.isActive() && !parametros.eof() ? parametros.field(QLatin1String(nome)) : Variant(Variant::null);
+}
+
+double novoIdLoteEntrada()
+{
+    Query q(QStringLiteral("Data_Base"), QStringLiteral(" select xerma_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
+    q.open();
+    return q.field(QStringLiteral("id_lote_entrada")).toDouble();
+}
+
+void insereLoteEntrada(ContextoProducao &contexto, const ValoresCaixa &caixa)
+{
+    const Variant ordemVenda = caixa.item.id_ordem_venda;
+    Query &q = contexto.consultas.Q_InsereLoteEntrada;
+    q.setSql(sqlInsereLoteEntrada());
+    q.bindReal(QStringLiteral("id_lote_entrada"), caixa.vIdLoteEntrada);
+    q.bindText(QStringLiteral("numero_caixa"), caixa.numeroCaixa);
+    q.bind(QStringLiteral("data_producao"), caixa.data_producao);
+    q.bindReal(QStringLiteral("sequencial_produto"), Variant(caixa.FSequencialProduto).toDouble());
+    q.bindReal(QStringLiteral("peso"), caixa.Peso_Gravar);
+    q.bind(QStringLiteral("tipo_movimento"), parametro(contexto.Q_Parametros, "producao"));
+    q.bind(QStringLiteral("especie_movimento"), ouNulo(caixa.v_especieMovimento));
+    q.bind(QStringLiteral("data_validade"), caixa.data_Validade);
+    q.bindReal(QStringLiteral("quantidade"), Variant(caixa.FPecas.trimmed()).toDouble());
+    q.bindText(QStringLiteral("tipo_embalagem"), QStringLiteral("1"));
+    q.bindReal(QStringLiteral("tara_total"), caixa.tara.p_tara);
+    q.bindInteger(QStringLiteral("reprocessamento"), caixa.reprocessa ? 1 : 0);
+    q.bindInteger(QStringLiteral("reimpressao"), caixa.reimpressao ? 1 : 0);
+    q.bind(QStringLiteral("codigo_almoxarifado"), ouNulo(caixa.codigo_almoxarifado));
+    q.bindReal(QStringLiteral("tara_embalagem"), caixa.tara.tara_embalagem);
+    q.bindReal(QStringLiteral("tara_caixa"), caixa.tara.peso_embalagem_externa);
+    q.bindDateTime(QStringLiteral("data_etiqueta"), DataHoraServidor());
+    q.bindReal(QStringLiteral("id_idioma"), caixa.idioma_padrao);
+    q.bind(QStringLiteral("data_impressa"), caixa.data_impressa);
+    q.bind(QStringLiteral("sexo"), ouNulo(caixa.sexo));
+    q.bind(QStringLiteral("origem"), ouNulo(caixa.Origem));
+    q.bindText(QStringLiteral("nome_terminal"), contexto.nomeEstacao);
+    q.bindReal(QStringLiteral("id_tabela_pcp"), caixa.item.id_tabela_pcp);
+    q.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
+    q.bind(QStringLiteral("id_parametro_lote"), ouNulo(caixa.parametro_lote));
+    q.bindInteger(QStringLiteral("id_linha_producao"), contexto.linha.vLinhaProducao);
+    q.bind(QStringLiteral("codigo_sif"), parametro(contexto.Q_Parametros, "sif"));
+    q.bind(QStringLiteral("id_ordem_venda"),
+           ordemVenda.isEmptyOrNull() || ordemVenda.toString().trimmed().isEmpty() ? Variant(Variant::null) : ordemVenda);
+    q.bind(QStringLiteral("data_abate"), caixa.data_abate);
+    q.bindReal(QStringLiteral("peso_padrao_real"), caixa.vPesoPadraoReal);
+    q.bindReal(QStringLiteral("id_processo"), caixa.vIdProcesso);
+    q.exec();
+}
+
+LinhaProducaoAutomatica linhaSucesso(const ContextoProducao &contexto, const ValoresCaixa &caixa)
+{
+    LinhaProducaoAutomatica linha;
+    linha.idLinhaProducao = Variant(contexto.linha.vLinhaProducao);
+    linha.idPreEtiqueta = Variant(Variant(caixa.FNumeroCaixa.trimmed()).toDouble());
+    linha.idLoteEntrada = Variant(caixa.vIdLoteEntrada);
+    linha.dataProducao = caixa.data_producao;
+    linha.stringPlc = ouNulo(caixa.FRetorno);
+    linha.mensagemErro = Variant(QStringLiteral("Gerado Lote Entrada"));
+    linha.idTabelaPcp = ouNulo(caixa.item.id_tabela_pcp);
+    return linha;
+}
+
+} // namespace
+
+void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    caixa.vIdLoteEntrada = novoIdLoteEntrada();
+    caixa.v_especieMovimento = BuscaValorCampo(QStringLiteral("XERMA_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
+                                               QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"),
+                                               parametro(contexto.Q_Parametros, "producao"))
+                                   .toString();
+    caixa.numeroCaixa = GeraNumeroCaixa(contexto.linha.vLinhaProducao);
+    try {
+        Transaction transacao;
+        insereLoteEntrada(contexto, caixa);
+        if (contexto.vEsteira != QLatin1String("Asuan"))
+            VerificaQuantidadeProduzida(caixa);
+        GravaProducaoAutomatica(linhaSucesso(contexto, caixa));
+        transacao.commit();
+    } catch (...) {
+        // Rolled back: the box has no lot entry, and the run's error row must not name one.
+        caixa.vIdLoteEntrada = 0;
+        throw;
+    }
+}
+
+void RegistraProducao(TThreadLeitura &thread, ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    GravaRegistroProducao(contexto, caixa);
+    caixa.idLayoutImpressao = LayoutDoItem(contexto, caixa);
+    caixa.validaPesoMinimoMaximo = false;
+    ImprimeEtiquetaCaixa(thread, caixa);
+    if (contexto.vEsteira == QLatin1String("Torfresma"))
+        thread.RespostaSucessoTorfresma();
+}
