@@ -1,0 +1,151 @@
+#include "production/LoteSeparacao.h"
+
+#include "core/FormatSettings.h"
+#include "production/RegistroProducao.h"
+#include "production/VerificacaoCaixa.h"
+#include "station/MensagensErro.h"
+#include "support/FormatSettingsGuard.h"
+
+#include "ProducaoFixture.h"
+
+namespace {
+
+// Product 789 of order 5003 (item 6006) goes to the export destination 2, which keeps boxes in
+// separation lots of up to 200 kg; pre-labels 3011-3015. A box of 20.5 kg gross is 19.58 net.
+class LoteSeparacaoTest : public ProducaoTest {
+protected:
+    ValoresCaixa produz(qint64 preEtiqueta)
+    {
+        ContextoProducao ctx = contexto();
+        ValoresCaixa c = caixa(leitura("789", preEtiqueta, 12, 20500));
+        VerificaCaixa(ctx, c);
+        if (c.vERRO.isEmpty())
+            GravaRegistroProducao(ctx, c);
+        return c;
+    }
+
+    Variant preEtiqueta(qint64 id, const char *coluna)
+    {
+        return valor(QStringLiteral("select %1 from xerma_pcp.pre_etiqueta where id_pre_etiqueta = %2")
+                         .arg(QLatin1String(coluna))
+                         .arg(id));
+    }
+
+    Variant loteDa(qint64 id, const char *coluna)
+    {
+        return valor(QStringLiteral("select l.%1 from xerma_pcp.lote_separacao l, xerma_pcp.pre_etiqueta p"
+                                    " where l.id_lote_separacao = p.id_lote_separacao and p.id_pre_etiqueta = %2")
+                         .arg(QLatin1String(coluna))
+                         .arg(id));
+    }
+
+    void destino(const QString &ajustes) { sql("update xerma_pec.destino_abate set " + ajustes + " where id_destino_abate = 2"); }
+};
+
+TEST_F(LoteSeparacaoTest, FirstBoxOpensTheNextLotOfTheDayAndTheNextBoxesJoinIt)
+{
+    // Another product already has lot 4 today: lot sequences run over all products of a date.
+    sql("insert into xerma_pcp.lote_separacao (id_lote_separacao, codigo_empresa, data_lote, sequencial_produto,"
+        " sequencia_lote, peso_limite_lote, peso_produzido, total_amostras, situacao)"
+        " values (700, 1, trunc(sysdate()), 1, 4, 200, 0, 0, 'A')");
+    ASSERT_EQ(produz(3011).vERRO, "");
+    EXPECT_EQ(loteDa(3011, "sequencia_lote").toInt(), 5);
+    EXPECT_EQ(loteDa(3011, "peso_produzido").toDouble(), 19.58);
+    EXPECT_EQ(loteDa(3011, "peso_limite_lote").toDouble(), 200);
+    EXPECT_EQ(loteDa(3011, "situacao").toString(), "A");
+    EXPECT_EQ(loteDa(3011, "codigo_empresa").toInt(), 1);
+    EXPECT_EQ(preEtiqueta(3011, "sequencia_etiqueta").toInt(), 1);
+    EXPECT_EQ(preEtiqueta(3011, "peso_liquido").toDouble(), 19.58);
+    EXPECT_EQ(preEtiqueta(3011, "tara").toDouble(), 0.92);
+    EXPECT_EQ(preEtiqueta(3011, "pecas").toInt(), 12);
+    EXPECT_EQ(preEtiqueta(3011, "amostra").toString(), "N");
+
+    ASSERT_EQ(produz(3012).vERRO, "");
+    EXPECT_EQ(loteDa(3012, "id_lote_separacao"), loteDa(3011, "id_lote_separacao"));
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
+    EXPECT_EQ(loteDa(3012, "peso_produzido").toDouble(), 39.16);
+}
+
+TEST_F(LoteSeparacaoTest, PauseLongerThanTheStopTimeRenewsTheLot)
+{
+    destino("tempo_parada_lote = 0.001");   // about a minute and a half
+    ASSERT_EQ(produz(3011).vERRO, "");
+    sql("update xerma_pcp.pre_etiqueta set data_criacao = data_criacao - interval '3 minutes' where id_pre_etiqueta = 3011");
+    ASSERT_EQ(produz(3012).vERRO, "");
+    EXPECT_NE(loteDa(3012, "id_lote_separacao"), loteDa(3011, "id_lote_separacao"));
+    EXPECT_EQ(loteDa(3011, "situacao").toString(), "F");
+    EXPECT_EQ(loteDa(3012, "sequencia_lote").toInt(), loteDa(3011, "sequencia_lote").toInt() + 1);
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 1);
+}
+
+TEST_F(LoteSeparacaoTest, FullLotWithAllSamplesTakenRenews)
+{
+    destino("qtde_maxima_kg_lote = 30");
+    ASSERT_EQ(produz(3011).vERRO, "");
+    EXPECT_EQ(loteDa(3011, "peso_limite_lote").toDouble(), 30);
+    ASSERT_EQ(produz(3012).vERRO, "") << "19.58 + 19.58 is over 30: a new lot";
+    EXPECT_NE(loteDa(3012, "id_lote_separacao"), loteDa(3011, "id_lote_separacao"));
+}
+
+TEST_F(LoteSeparacaoTest, FirstBoxOfALotIsTakenAsSample)
+{
+    destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1");
+    const ValoresCaixa c = produz(3011);
+    EXPECT_EQ(c.vERRO, MensagensErro::ERROR_0020);
+    EXPECT_EQ(c.vIdLoteEntrada, 0);
+    EXPECT_EQ(preEtiqueta(3011, "amostra").toString(), "S");
+    EXPECT_EQ(preEtiqueta(3011, "amostra_automatica").toInt(), 1);
+    EXPECT_FALSE(preEtiqueta(3011, "user_separacao_amostra").isNull());
+    EXPECT_FALSE(preEtiqueta(3011, "data_separacao_amostra").isNull());
+    EXPECT_EQ(loteDa(3011, "total_amostras").toInt(), 1);
+
+    // Until collected the box is a pending sample.
+    EXPECT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0018);
+}
+
+TEST_F(LoteSeparacaoTest, WithoutLastOrRandomRulesABoxAfterTheFirstIsRefused)
+{
+    destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1");
+    ASSERT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0020);
+    sql("update xerma_pcp.pre_etiqueta set data_coleta_amostra = localtimestamp where id_pre_etiqueta = 3011");
+    EXPECT_EQ(produz(3012).vERRO, MensagensErro::ERROR_0018);
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2) << "the pre-label is still updated";
+}
+
+TEST_F(LoteSeparacaoTest, OrderWeightControlRefusesWhatTheOrderCannotTake)
+{
+    destino("controle_lote_por_op = 1");
+    sql("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 30 where id_item_tabela_pcp = 6006");
+    ASSERT_EQ(produz(3011).vERRO, "");
+    EXPECT_EQ(loteDa(3011, "peso_limite_lote").toDouble(), 30) << "the order's planned weight limits its lot";
+    EXPECT_EQ(produz(3012).vERRO, MensagensErro::ERROR_0021);
+}
+
+TEST_F(LoteSeparacaoTest, OrderWeightControlNamesAnotherUnfinishedOrder)
+{
+    const FormatSettingsGuard formatosDaFabrica{FormatSettings{}};
+    destino("controle_lote_por_op = 1");
+    // Order 5030 of the same product, line, destination and date: 1,100 kg planned, 30 kg weighed.
+    sql("insert into xerma_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, operacao, prioridade,"
+        " data_programacao, id_linha_producao, origem) values (5030, 1, 'Outra OP', 'A', 'P', 5, trunc(sysdate()), 3, 'P')");
+    sql("insert into xerma_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,"
+        " id_processo, id_ordem_venda, tipo_unidade_medida, quantidade_produzir) values (6030, 5030, 3, 'A', 1, 7001, 'P', 1100)");
+    sql("insert into xerma_pcp.lote_separacao (id_lote_separacao, codigo_empresa, data_lote, sequencial_produto,"
+        " sequencia_lote, peso_limite_lote, peso_produzido, total_amostras, situacao)"
+        " values (701, 1, trunc(sysdate()), 3, 1, 1100, 30, 0, 'A')");
+    sql("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, id_tabela_pcp,"
+        " id_lote_separacao, sequencia_etiqueta, peso_liquido, data_criacao) values (3500, 3, 3, 5030, 701, 1, 30, localtimestamp)");
+    const ValoresCaixa c = produz(3011);
+    EXPECT_EQ(c.vERRO, "ERROR_0022: Operação não permitida! A O.P ( 5030 ), falta pesar 1.070,00 Kg, é necessário concluir a mesma!");
+    EXPECT_TRUE(preEtiqueta(3011, "id_lote_separacao").isNull()) << "a refused order check leaves the pre-label as it was";
+}
+
+TEST_F(LoteSeparacaoTest, DestinationWithoutLotsLeavesThePreLabelAlone)
+{
+    destino("utiliza_separacao_lote = 0");
+    ASSERT_EQ(produz(3011).vERRO, "");
+    EXPECT_TRUE(preEtiqueta(3011, "id_lote_separacao").isNull());
+    EXPECT_TRUE(preEtiqueta(3011, "peso_liquido").isNull());
+}
+
+} // namespace
