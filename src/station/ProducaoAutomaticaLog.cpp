@@ -25,12 +25,18 @@ Variant textoOuNulo(const QString &texto)
     return texto.isEmpty() ? Variant(Variant::null) : Variant(texto);
 }
 
+// The production date as text in the process's date format (the session reads it with its own).
+Variant dataComoTexto(const Variant &data)
+{
+    return data.isEmptyOrNull() ? Variant(Variant::null) : Variant(data.toDateTime().toString());
+}
+
 LinhaProducaoAutomatica linhaDaCaixa(const ValoresCaixa &caixa)
 {
     LinhaProducaoAutomatica linha;
     linha.idPreEtiqueta = numeroPreEtiqueta(caixa.FNumeroCaixa);
     linha.idLoteEntrada = caixa.vIdLoteEntrada > 0 ? Variant(caixa.vIdLoteEntrada) : Variant(Variant::null);
-    linha.dataProducao = caixa.data_producao;
+    linha.dataProducao = dataComoTexto(caixa.data_producao);
     linha.stringPlc = textoOuNulo(caixa.FRetorno.left(tamanhoStringPlc));
     linha.mensagemErro = textoOuNulo(caixa.vERRO);
     linha.idTabelaPcp = numeroPreEtiqueta(caixa.numero_op);

@@ -26,7 +26,7 @@ void InsereProducaoAutomatica(double idProducaoAutomatica, const LinhaProducaoAu
 
 // The row of a box that failed a check: the line (null when 0), the pre-label number (null when
 // empty or when the box does not exist), the lot entry, date and order when known, the reading
-// and the coded error.
+// and the coded error. The production date goes as text in the process's date format.
 LinhaProducaoAutomatica LinhaErroCaixa(const ValoresCaixa &caixa, int vLinhaProducao);
 
 // The row of a run ended by an error: as the box-error row, with the line as it stands and the

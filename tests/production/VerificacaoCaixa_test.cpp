@@ -2,6 +2,7 @@
 
 #include "production/RegistroProducao.h"
 #include "station/MensagensErro.h"
+#include "station/ProducaoAutomaticaLog.h"
 
 #include "ProducaoFixture.h"
 
@@ -105,5 +106,39 @@ INSTANTIATE_TEST_SUITE_P(
                leituraDe("123", 3002, 12, 20430), ERROR_0015},
         Recusa{"pieces beyond the traced raw material", {destinoComControlePecas, linhaComControlePecas}, leituraDe("123", 3002, 12, 20500), ERROR_0017}));
 
+
+} // namespace
+
+namespace {
+
+class LinhaErroTest : public ProducaoTest {};
+
+// A refused box whose order and date were already worked out is logged with them; one refused
+// before that has neither.
+TEST_F(LinhaErroTest, ErrorRowCarriesTheProductionDateAndOrderWhenKnown)
+{
+    sql("update xerma_pcp.item_tabela_pcp set data_producao = trunc(sysdate()) - 2 + interval '7 hours 30 minutes'"
+        " where id_item_tabela_pcp = 6005");
+    ContextoProducao ctx = contexto();
+    ValoresCaixa pesada = caixa(leituraDe("123", 3002, 12, 5000));
+    VerificaCaixa(ctx, pesada);
+    ASSERT_EQ(pesada.vERRO, ERROR_0008);
+    const double idPesada = GravaProducaoAutomatica(LinhaErroCaixa(pesada, linha().vLinhaProducao));
+
+    ValoresCaixa semOrdem = caixa(leituraDe("123", 99999, 12, 20500));
+    VerificaCaixa(ctx, semOrdem);
+    ASSERT_EQ(semOrdem.vERRO, ERROR_0004);
+    const double idSemOrdem = GravaProducaoAutomatica(LinhaErroCaixa(semOrdem, linha().vLinhaProducao));
+
+    const QString linhaLog = QStringLiteral("select %1 from xerma_pcp.producao_automatica where id_producao_automatica = %2");
+    EXPECT_EQ(valor(linhaLog.arg("data_producao = trunc(sysdate()) - 2 + interval '7 hours 30 minutes'").arg(qint64(idPesada)))
+                  .toBool(), true);
+    EXPECT_EQ(valor(linhaLog.arg("id_tabela_pcp").arg(qint64(idPesada))).toInt(), 5003);
+    EXPECT_EQ(valor(linhaLog.arg("id_pre_etiqueta").arg(qint64(idPesada))).toInt(), 3002);
+    EXPECT_TRUE(valor(linhaLog.arg("data_producao").arg(qint64(idSemOrdem))).isNull());
+    EXPECT_TRUE(valor(linhaLog.arg("id_tabela_pcp").arg(qint64(idSemOrdem))).isNull());
+    EXPECT_TRUE(valor(linhaLog.arg("id_pre_etiqueta").arg(qint64(idSemOrdem))).isNull());
+    EXPECT_TRUE(valor(linhaLog.arg("id_linha_producao").arg(qint64(idSemOrdem))).isNull());
+}
 
 } // namespace
