@@ -1,10 +1,16 @@
 // Runs a station worker on a Torfresma line over loopback and reports
 //   (a) the CPU the process uses while the worker waits 10 s for a box, as a share of one core;
 //   (b) the time from the controller's send to the worker holding the reading, median and 99th
-//       percentile over 1,000 messages.
-// Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile. Needs the private PostgreSQL
-// cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
+//       percentile over 1,000 messages;
+//   (c) the time from the controller's send to the "200: Transação OK" reply for 1,000 good boxes
+//       produced for real (checks, lot entry, success row), median, 99th percentile and maximum,
+//       and the statements and commits one good box issues on the shared connection.
+// Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
+// percentile. Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh,
+// scripts/erp-db.sh).
 
+#include "db/DatabaseConnection.h"
+#include "station/ProducaoCaixa.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "support/ErpTestDatabase.h"
@@ -93,6 +99,20 @@ struct Recebidas {
     }
 };
 
+// Statements and commits of the shared connection that each good box's production steps issued.
+struct ContagemPorCaixa {
+    std::mutex mutex;
+    std::vector<double> comandos;
+    std::vector<double> commits;
+
+    void registra(const DatabaseConnection::Counters &antes, const DatabaseConnection::Counters &depois)
+    {
+        std::lock_guard lock(mutex);
+        comandos.push_back(double(depois.statements - antes.statements));
+        commits.push_back(double(depois.commits - antes.commits));
+    }
+};
+
 double percentil(std::vector<double> valores, double p)
 {
     std::sort(valores.begin(), valores.end());
@@ -124,12 +144,28 @@ int main(int argc, char **argv)
     }
     banco.execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
                                  " where id_linha_producao = 3").arg(porta));
+    // Pre-labels 100001-101000 of product 123 on the Torfresma line, for the good boxes of (c).
+    banco.execute(QStringLiteral("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,"
+                                 " id_tabela_pcp, amostra, data_criacao) select 100000 + n, 3, 1, 5003, 'N', localtimestamp"
+                                 " from generate_series(1, %1) n").arg(mensagens));
+    banco.execute(QStringLiteral("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 100000 where id_item_tabela_pcp = 6005"));
 
     Recebidas recebidas;
+    std::atomic<bool> producaoReal = false;
+    ContagemPorCaixa contagem;
+    DatabaseConnection &conexao = DatabaseConnection::byAlias(QStringLiteral("Data_Base"));
     auto *janela = new TF_ProducaoAutomatizada;
     janela->setWorkerFactory([&](TF_ProducaoAutomatizada &j) {
         auto worker = std::make_unique<TThreadLeitura>(j);
-        worker->setEtapaProducao([&](TThreadLeitura &, ValoresCaixa &) { recebidas.registra(); });
+        worker->setEtapaProducao([&](TThreadLeitura &thread, ValoresCaixa &caixa) {
+            if (!producaoReal) {
+                recebidas.registra();
+                return;
+            }
+            const DatabaseConnection::Counters antes = conexao.counters();
+            ProcessaCaixa(thread, caixa);
+            contagem.registra(antes, conexao.counters());
+        });
         return std::unique_ptr<StationWorker>(std::move(worker));
     });
     janela->show();
@@ -148,7 +184,11 @@ int main(int argc, char **argv)
     std::atomic<bool> conectado = false;
     std::atomic<bool> podeEnviar = false;
     std::atomic<bool> terminou = false;
+    std::atomic<bool> podeProduzir = false;
+    std::atomic<bool> produziu = false;
     std::vector<double> latenciasMs;
+    std::vector<double> respostasMs;
+    int respostasErradas = 0;
     std::thread controlador([&] {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, porta);
@@ -169,8 +209,29 @@ int main(int argc, char **argv)
             // refresh that each box asks for before the next one arrives.
             std::this_thread::sleep_for(intervaloEntreCaixas);
         }
-        socket.disconnectFromHost();
         terminou = true;
+
+        // (c) Good boxes, each answered by the station.
+        while (conectado && !podeProduzir)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const QByteArray sucesso = QStringLiteral("200: Transação OK").toLatin1();
+        for (int n = 1; conectado && n <= mensagens; ++n) {
+            const QByteArray leitura = QStringLiteral("000000123%1R1012%20500g")
+                                           .arg(100000 + n, 10, 10, QLatin1Char('0'))
+                                           .toLatin1();
+            const Relogio::time_point envio = Relogio::now();
+            socket.write(leitura);
+            socket.flush();
+            QByteArray resposta;
+            while (resposta.size() < sucesso.size() && socket.waitForReadyRead(10000))
+                resposta += socket.readAll();
+            respostasMs.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - envio).count());
+            if (resposta != sucesso && ++respostasErradas <= 3)
+                std::fprintf(stderr, "box %d answered: %s\n", n, resposta.constData());
+            std::this_thread::sleep_for(intervaloEntreCaixas);
+        }
+        socket.disconnectFromHost();
+        produziu = true;
     });
 
     processaAte([&] { return conectado.load(); }, 10000);
@@ -185,6 +246,11 @@ int main(int argc, char **argv)
     // (b) Latency of 1,000 readings.
     podeEnviar = true;
     processaAte([&] { return terminou.load(); }, 120000);
+
+    // (c) Good boxes produced for real.
+    producaoReal = true;
+    podeProduzir = true;
+    processaAte([&] { return produziu.load(); }, 600000);
     controlador.join();
 
     std::printf("pause between boxes: %lld ms (BENCH_INTERVALO_MS)\n", static_cast<long long>(intervaloEntreCaixas.count()));
@@ -196,6 +262,22 @@ int main(int argc, char **argv)
                     *std::max_element(latenciasMs.begin(), latenciasMs.end()));
     else
         std::printf("only %zu of %d readings arrived\n", latenciasMs.size(), mensagens);
+
+    if (respostasMs.size() == std::size_t(mensagens)) {
+        std::printf("send to \"200\" reply, %d good boxes: median %.3f ms, p99 %.3f ms, max %.3f ms (target p99 <= 15 ms);"
+                    " %d other replies\n",
+                    mensagens, percentil(respostasMs, 0.5), percentil(respostasMs, 0.99),
+                    *std::max_element(respostasMs.begin(), respostasMs.end()), respostasErradas);
+    } else {
+        std::printf("only %zu of %d good boxes were answered\n", respostasMs.size(), mensagens);
+    }
+    if (!contagem.comandos.empty())
+        std::printf("per good box on the shared connection: statements median %.0f (min %.0f, max %.0f),"
+                    " commits median %.0f (min %.0f, max %.0f)\n",
+                    percentil(contagem.comandos, 0.5), percentil(contagem.comandos, 0.0), percentil(contagem.comandos, 1.0),
+                    percentil(contagem.commits, 0.5), percentil(contagem.commits, 0.0), percentil(contagem.commits, 1.0));
+    std::printf("lot entries recorded: %d\n",
+                banco.value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where id_item_tabela_pcp = 6005")).toInt());
 
     janela->close();
     return 0;

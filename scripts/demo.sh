@@ -24,24 +24,30 @@ connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Dat
 mkdir -p "$BUILD_DIR/demo"
 if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscreen; fi
 
-# The line controller: boxes with a known pre-label, a "not read" message and an unknown code.
+# The line controller: good boxes with a known pre-label, a "not read" message, an unknown code,
+# a box without weight, a box too light for its order item and a box already produced.
 "$aplipack" --port 9101 --interval-ms 800 \
   "BOX A002001 000123 012 18.40" "NO LEIDO" "BOX A002002 000123 012 19.05" "BOX Z999999 000123 012 17.80" \
-  "BOX A002003 000123 012 00.00" >"$BUILD_DIR/demo/aplipack.log" 2>&1 &
+  "BOX A002003 000123 012 00.00" "BOX A002004 000123 012 09.10" "BOX A002005 000123 010 20.15" \
+  "BOX A002001 000123 012 18.45" >"$BUILD_DIR/demo/aplipack.log" 2>&1 &
 simulator=$!
 trap 'kill $simulator 2>/dev/null || true; stop_cluster_if_started' EXIT
 
 echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
 run_args=(--connect "$connect" --line "$demo_line" --start)
-if [[ ${QT_QPA_PLATFORM:-} == offscreen ]]; then run_args+=(--quit-after "${DEMO_SECONDS:-8}"); fi
+if [[ ${QT_QPA_PLATFORM:-} == offscreen ]]; then run_args+=(--quit-after "${DEMO_SECONDS:-10}"); fi
 "$host" "${run_args[@]}"
 echo "demo: what the line controller saw:"
 sed 's/^/  /' "$BUILD_DIR/demo/aplipack.log"
 
-echo "demo: the day's automation log of line $demo_line:"
-erp_psql -d "$ERP_DEMO_DB" -c "select id_producao_automatica as registro, string_plc as mensagem_linha, mensagem_erro
-                                 from xerma_pcp.producao_automatica where id_linha_producao = $demo_line or id_linha_producao is null
-                                 order by 1"
+echo "demo: the day's automation log of line $demo_line (good boxes with their lot entry and box number):"
+erp_psql -d "$ERP_DEMO_DB" -c "select pa.id_producao_automatica as registro, pa.string_plc as mensagem_linha,
+                                      pa.id_pre_etiqueta as pre_etiqueta, pa.mensagem_erro,
+                                      pa.id_lote_entrada as lote_entrada, le.numero_caixa, le.peso, le.tara_total as tara
+                                 from xerma_pcp.producao_automatica pa
+                                 left join xerma_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada
+                                where pa.id_linha_producao = $demo_line or pa.id_linha_producao is null
+                                order by 1"
 
 # Boxes whose pre-label is unknown have no line: "TODAS" (line 0) shows them with the others.
 "$host" --connect "$connect" --line 0 --screenshot "$BUILD_DIR/demo/station.png" >/dev/null

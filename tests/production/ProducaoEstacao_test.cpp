@@ -1,0 +1,142 @@
+#include "core/Encoding.h"
+#include "db/Query.h"
+#include "peripherals/PtyPair.h"
+#include "station/MensagensErro.h"
+#include "station/ProducaoCaixa.h"
+#include "support/ErpTestDatabase.h"
+
+#include "station/EstacaoEmTeste.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+quint16 portaLivre()
+{
+    QTcpServer servidor;
+    servidor.listen(QHostAddress::LocalHost, 0);
+    return servidor.serverPort();
+}
+
+// The running station with the real production steps, on the demo lines.
+class ProducaoEstacaoTest : public ErpDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("STATION_LOG_PASTA", pastaLog_.path().toLocal8Bit());
+        qputenv("ClientName", "DEMO-STATION");
+        database().execute("delete from xerma_pcp.producao_automatica");
+    }
+    void TearDown() override
+    {
+        qunsetenv("STATION_LOG_PASTA");
+        qunsetenv("ClientName");
+    }
+
+    static int conta(const QString &sql) { return database().value(sql).toInt(); }
+
+    static int lotesDaPreEtiqueta(int preEtiqueta)
+    {
+        return conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica pa, xerma_pcp.lote_entrada le"
+                                    " where le.id_lote_entrada = pa.id_lote_entrada and pa.id_pre_etiqueta = %1"
+                                    " and pa.mensagem_erro = 'Gerado Lote Entrada'").arg(preEtiqueta));
+    }
+
+    static bool aguardando(EstacaoEmTeste &estacao, const QString &texto)
+    {
+        return esperaCondicao([&] { return estacao.status() == texto; });
+    }
+
+private:
+    QTemporaryDir pastaLog_;
+};
+
+// The Torfresma controller: connects to the station and sends box readings.
+class ControladorTorfresma {
+public:
+    explicit ControladorTorfresma(quint16 porta) { socket_.connectToHost(QHostAddress::LocalHost, porta); }
+    bool conectado()
+    {
+        return esperaCondicao([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
+    }
+    // Sends a reading and waits for the station's reply.
+    QByteArray envia(const QString &leitura)
+    {
+        socket_.write(leitura.toLatin1());
+        socket_.flush();
+        esperaCondicao([this] { return socket_.bytesAvailable() > 0; });
+        return socket_.readAll();
+    }
+
+private:
+    QTcpSocket socket_;
+};
+
+TEST_F(ProducaoEstacaoTest, TorfresmaGoodBoxIsRecordedAndAnsweredAndTheSameBoxIsRefused)
+{
+    const quint16 porta = portaLivre();
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
+                                      " where id_linha_producao = 3").arg(porta));
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    estacao.selecionaLinha("LINHA 3 - TORFRESMA");
+    estacao.clicaInicio();
+    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando...")) << estacao.status().toStdString();
+    ControladorTorfresma controlador(porta);
+    ASSERT_TRUE(controlador.conectado());
+
+    EXPECT_EQ(controlador.envia("0000001230000003001R1012%20500g"), toWindows1252("200: Transação OK"));
+    EXPECT_EQ(lotesDaPreEtiqueta(3001), 1);
+    EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada where id_linha_producao = 3 and producao = 1"), 1);
+    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
+
+    // The same pre-label weighed again (another reading, so the controller's text is new).
+    EXPECT_EQ(controlador.envia("0000001230000003001R1012%20600g"),
+              toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0005));
+    EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada where id_linha_producao = 3 and producao = 1"), 1);
+    EXPECT_EQ(conta("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3001"
+                    " and mensagem_erro like 'ERROR_0005%'"), 1);
+    EXPECT_TRUE(estacao.executando());
+}
+
+TEST_F(ProducaoEstacaoTest, AplipackGoodBoxIsRecorded)
+{
+    QTcpServer controlador;
+    ASSERT_TRUE(controlador.listen(QHostAddress::LocalHost, 0));
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set host_automatizacao = '127.0.0.1',"
+                                      " port_automatizacao = %1 where id_linha_producao = 2").arg(controlador.serverPort()));
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    estacao.selecionaLinha("LINHA 2 - APLIPACK");
+    estacao.clicaInicio();
+    ASSERT_TRUE(esperaCondicao([&] { return controlador.hasPendingConnections(); }));
+    QTcpSocket *conexao = controlador.nextPendingConnection();
+    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando Retorno Server Aplipack..."));
+
+    conexao->write("00A002001 000123012 20.50");
+    EXPECT_TRUE(esperaCondicao([&] { return lotesDaPreEtiqueta(2001) == 1; }));
+    EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada where id_linha_producao = 2 and id_item_tabela_pcp = 6003"), 1);
+}
+
+TEST_F(ProducaoEstacaoTest, SerialReaderAndScaleGoodBoxIsRecorded)
+{
+    PtyPair leitor;
+    PtyPair balanca;
+    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
+    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
+    database().execute("update xerma_pcp.linha_producao set timeout_pesagem = 5000 where id_linha_producao = 4");
+    // The test scale weighs 12.345 kg: item limits that let such a box of product 456 through.
+    database().execute("update xerma_pcp.item_tabela_pcp set limite_minimo_peso = 5 where id_item_tabela_pcp = 6007");
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    estacao.selecionaLinha("LINHA 4 - LEITOR E BALANCA");
+    estacao.clicaInicio();
+    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando...")) << estacao.mensagens().join('\n').toStdString();
+
+    EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
+    escreve(leitor.a(), "0000004560000004001R1012%\r");
+    EXPECT_TRUE(esperaCondicao([&] { return lotesDaPreEtiqueta(4001) == 1; }))
+        << estacao.caixasProduzidas().join(',').toStdString();
+    EXPECT_EQ(database().value("select peso from xerma_pcp.lote_entrada where id_item_tabela_pcp = 6007").toDouble(), 11.425);
+}
+
+} // namespace
