@@ -264,22 +264,25 @@ void detalhesDoItem(ContextoProducao &contexto, ValoresCaixa &caixa)
     caixa.vIdProcesso = estado.isEmpty() ? 0 : campo(estado, "id_processo").toDouble();
     estado.close();
 
-    const bool temDetalhes = !detalhes.isEmpty();
-    caixa.idioma_padrao = temDetalhes ? campo(detalhes, "id_idioma").toDouble() : 0;
-    caixa.FSequencialProduto = temDetalhes ? campo(detalhes, "sequencial_produto").toString() : QString();
-    if (temDetalhes) {
-        valoresDoItem(detalhes, caixa);
-        if (caixa.Operacao != QLatin1String("RE") && caixa.v_origem != QLatin1String("T")
-            && temValor(campo(detalhes, "id_parametro_lote"))) {
-            caixa.parametro_lote = campo(detalhes, "id_parametro_lote").toDouble();
-            caixa.operacao_lote = campo(detalhes, "operacao_lote").toString();
-            caixa.numero_lote = campo(detalhes, "numero_lote").toString();
-        }
-        DefineLimites(caixa);
+    if (detalhes.isEmpty()) {
+        // The order's origin differs from the line's: without the product's data the box
+        // cannot be weighed against anything, so it has no usable order.
+        caixa.vERRO = MensagensErro::ERROR_0006;
+        return;
     }
+    caixa.idioma_padrao = campo(detalhes, "id_idioma").toDouble();
+    caixa.FSequencialProduto = campo(detalhes, "sequencial_produto").toString();
+    valoresDoItem(detalhes, caixa);
+    if (caixa.Operacao != QLatin1String("RE") && caixa.v_origem != QLatin1String("T")
+        && temValor(campo(detalhes, "id_parametro_lote"))) {
+        caixa.parametro_lote = campo(detalhes, "id_parametro_lote").toDouble();
+        caixa.operacao_lote = campo(detalhes, "operacao_lote").toString();
+        caixa.numero_lote = campo(detalhes, "numero_lote").toString();
+    }
+    DefineLimites(caixa);
     datas(detalhes, contexto.Q_Parametros, caixa);
     validade(detalhes, caixa);
-    caixa.sexo = temDetalhes ? campo(detalhes, "sexo").toString() : QString();
+    caixa.sexo = campo(detalhes, "sexo").toString();
     CalculaTara(contexto, caixa);
     controlePecas(contexto, detalhes, caixa);
 }

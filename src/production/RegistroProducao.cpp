@@ -115,13 +115,13 @@ LinhaProducaoAutomatica linhaSucesso(const ContextoProducao &contexto, const Val
 
 void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
-    caixa.vIdLoteEntrada = novoIdLoteEntrada();
-    caixa.v_especieMovimento = BuscaValorCampo(QStringLiteral("XERMA_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
-                                               QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"),
-                                               parametro(contexto.Q_Parametros, "producao"))
-                                   .toString();
-    caixa.numeroCaixa = GeraNumeroCaixa(contexto.linha.vLinhaProducao);
     try {
+        caixa.vIdLoteEntrada = novoIdLoteEntrada();
+        caixa.v_especieMovimento = BuscaValorCampo(QStringLiteral("XERMA_MAT.TIPO_MOVIMENTACAO"),
+                                                   QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"),
+                                                   parametro(contexto.Q_Parametros, "producao"))
+                                       .toString();
+        caixa.numeroCaixa = GeraNumeroCaixa(contexto.linha.vLinhaProducao);
         Transaction transacao;
         insereLoteEntrada(contexto, caixa);
         if (contexto.vEsteira != QLatin1String("Asuan"))
@@ -129,7 +129,8 @@ void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
         GravaProducaoAutomatica(linhaSucesso(contexto, caixa));
         transacao.commit();
     } catch (...) {
-        // Rolled back: the box has no lot entry, and the run's error row must not name one.
+        // Nothing of the box was kept: the run's error row must not name a lot entry, or the
+        // duplicate test would refuse the box for good.
         caixa.vIdLoteEntrada = 0;
         throw;
     }

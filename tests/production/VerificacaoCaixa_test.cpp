@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                leituraDe("123", 3002, 0, 20500), QString()},
         Recusa{"no active item", {"update xerma_pcp.item_tabela_pcp set situacao = 'P' where id_item_tabela_pcp = 6005"},
                leituraDe("123", 3002, 12, 20500), ERROR_0006},
+        Recusa{"order of another origin than the line's", {"update xerma_pcp.tabela_pcp set origem = 'E' where id_tabela_pcp = 5003"},
+               leituraDe("123", 3002, 12, 20500), ERROR_0006},
         Recusa{"pieces below the item's minimum", {"update xerma_pcp.item_tabela_pcp set qtd_minima_pecas = 5"},
                leituraDe("123", 3002, 4, 20500), ERROR_0011},
         Recusa{"item allows no pieces", {"update xerma_pcp.item_tabela_pcp set qtd_minima_pecas = 0, qtd_maxima_pecas = 0"},
