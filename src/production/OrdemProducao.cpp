@@ -71,9 +71,9 @@ void reabreParametros(ContextoProducao &contexto)
     parametros.open();
 }
 
-DateTime dataDeProducao(const Query &parametros)
+DateTime dataDeProducao(const Query &parametros, const DateTime &agora)
 {
-    const DateTime hoje = DataHoraServidor().date();
+    const DateTime hoje = agora.date();
     if (parametros.isEmpty())
         return hoje;
     const bool antes = AntesDoInicioDoDia(campo(parametros, "hora_inicio_dia").toString(),
@@ -144,10 +144,9 @@ void escolheOrdem(ContextoProducao &contexto, ValoresCaixa &caixa, Query &ordens
 }
 
 // D: the dates of the box.
-void datas(const Query &detalhes, const Query &parametros, ValoresCaixa &caixa)
+void datas(const Query &detalhes, const Query &parametros, const DateTime &agora, ValoresCaixa &caixa)
 {
     caixa.tipo_movimento = parametros.isEmpty() ? 0 : campo(parametros, "producao").toDouble();
-    const DateTime agora = DataHoraServidor();
     const bool antes = !parametros.isEmpty()
         && AntesDoInicioDoDia(campo(parametros, "hora_inicio_dia").toString(), campo(parametros, "hora_transacao").toString());
     caixa.data_producao = Variant(antes ? agora.date() - 1 : agora.date());
@@ -239,7 +238,7 @@ void valoresDoItem(const Query &detalhes, ValoresCaixa &caixa)
 }
 
 // C: the details of the chosen order and item.
-void detalhesDoItem(ContextoProducao &contexto, ValoresCaixa &caixa)
+void detalhesDoItem(ContextoProducao &contexto, const DateTime &agora, ValoresCaixa &caixa)
 {
     Query &detalhes = contexto.consultas.Q_DetalhesProduto;
     detalhes.close();
@@ -280,7 +279,7 @@ void detalhesDoItem(ContextoProducao &contexto, ValoresCaixa &caixa)
         caixa.numero_lote = campo(detalhes, "numero_lote").toString();
     }
     DefineLimites(caixa);
-    datas(detalhes, contexto.Q_Parametros, caixa);
+    datas(detalhes, contexto.Q_Parametros, agora, caixa);
     validade(detalhes, caixa);
     caixa.sexo = campo(detalhes, "sexo").toString();
     CalculaTara(contexto, caixa);
@@ -297,12 +296,14 @@ bool AntesDoInicioDoDia(const QString &horaInicioDia, const QString &horaTransac
 void ResolveOrdemProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     contextoDaLinha(contexto, caixa);
+    // One reading of the server clock for the box: its order and its dates fall on the same day.
+    const DateTime agora = DataHoraServidor();
     if (caixa.Operacao != QLatin1String("RE")) {
         reabreParametros(contexto);
-        const DateTime data = dataDeProducao(contexto.Q_Parametros);
+        const DateTime data = dataDeProducao(contexto.Q_Parametros, agora);
         Query &ordens = candidatos(contexto, caixa, data);
         escolheOrdem(contexto, caixa, ordens);
     }
     if (caixa.vERRO.isEmpty())
-        detalhesDoItem(contexto, caixa);
+        detalhesDoItem(contexto, agora, caixa);
 }

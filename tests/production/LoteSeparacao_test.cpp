@@ -112,6 +112,19 @@ TEST_F(LoteSeparacaoTest, WithoutLastOrRandomRulesABoxAfterTheFirstIsRefused)
     EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2) << "the pre-label is still updated";
 }
 
+// Two random samples over a 40 kg lot: the first once the lot holds 40 kg, the next at 80 kg.
+TEST_F(LoteSeparacaoTest, RandomSamplesAreSpreadOverTheLotsWeight)
+{
+    destino("utiliza_coleta_lote = 1, coleta_aleatoria_caixa_lote = 1, qtde_caixa_coleta_lote = 2, qtde_maxima_kg_lote = 40");
+    EXPECT_EQ(produz(3011).vERRO, "");
+    EXPECT_EQ(produz(3012).vERRO, "") << "the lot held 19.58 kg";
+    EXPECT_EQ(produz(3013).vERRO, "") << "the lot held 39.16 kg";
+    EXPECT_EQ(produz(3014).vERRO, MensagensErro::ERROR_0020) << "the lot held 58.74 kg";
+    EXPECT_EQ(produz(3015).vERRO, "") << "the lot held 78.32 kg: the second sample waits for 80";
+    EXPECT_EQ(loteDa(3015, "id_lote_separacao"), loteDa(3011, "id_lote_separacao")) << "samples are missing: no new lot";
+    EXPECT_EQ(preEtiqueta(3014, "amostra").toString(), "S");
+}
+
 TEST_F(LoteSeparacaoTest, OrderWeightControlRefusesWhatTheOrderCannotTake)
 {
     destino("controle_lote_por_op = 1");
