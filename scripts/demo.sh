@@ -33,7 +33,7 @@ if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscr
 simulator=$!
 trap 'kill $simulator 2>/dev/null || true; stop_cluster_if_started' EXIT
 
-echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
+echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends eight messages: good boxes and refused ones)"
 run_args=(--connect "$connect" --line "$demo_line" --start)
 if [[ ${QT_QPA_PLATFORM:-} == offscreen ]]; then run_args+=(--quit-after "${DEMO_SECONDS:-10}"); fi
 "$host" "${run_args[@]}"
