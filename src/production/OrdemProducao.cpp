@@ -26,18 +26,24 @@ bool temValor(const Variant &valor)
     return !valor.isEmptyOrNull() && !valor.toString().trimmed().isEmpty();
 }
 
+// The lot entry's origin of a line's process type; other types leave the origin as it was.
+QString origemDoTipoProcesso(const QString &tipoProcesso, const QString &origem)
+{
+    if (tipoProcesso == QLatin1String("D"))
+        return QStringLiteral("P");
+    if (tipoProcesso == QLatin1String("E") || tipoProcesso == QLatin1String("M") || tipoProcesso == QLatin1String("I")
+        || tipoProcesso == QLatin1String("T"))
+        return tipoProcesso;
+    return origem;
+}
+
 // A: process type, origin, storage location; the per-box flags and utiliza_rendimento.
 void contextoDaLinha(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     const Query &linha = contexto.consultas.Q_LinhaProducao;
     caixa.Operacao = campo(linha, "tipo_processo").toString();
     caixa.v_origem = caixa.Operacao;
-    static const QStringList tipos = {QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("M"), QStringLiteral("I"),
-                                      QStringLiteral("T")};
-    static const QStringList origens = {QStringLiteral("P"), QStringLiteral("E"), QStringLiteral("M"), QStringLiteral("I"),
-                                        QStringLiteral("T")};
-    if (const qsizetype i = tipos.indexOf(caixa.Operacao); i >= 0)
-        caixa.Origem = origens.at(i);
+    caixa.Origem = origemDoTipoProcesso(caixa.Operacao, caixa.Origem);
 
     const Query &processo = contexto.Q_Processo;
     const bool temProcesso = processo.isActive() && !processo.eof();
