@@ -49,6 +49,28 @@ protected:
         return esperaCondicao([&] { return estacao.status() == texto; });
     }
 
+    // The Torfresma line listens on a free port of its own.
+    quint16 portaTorfresma()
+    {
+        if (portaTorfresma_ == 0) {
+            portaTorfresma_ = portaLivre();
+            database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
+                                              " host_automatizacao = null where id_linha_producao = 3").arg(portaTorfresma_));
+        }
+        return portaTorfresma_;
+    }
+
+    void iniciaTorfresma(EstacaoEmTeste &estacao)
+    {
+        portaTorfresma();
+        estacao.selecionaLinha("LINHA 3 - TORFRESMA");
+        estacao.clicaInicio();
+        ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando...")) << estacao.status().toStdString();
+        ASSERT_TRUE(estacao.executando());
+    }
+
+    quint16 portaTorfresma_ = 0;
+
 private:
     QTemporaryDir pastaLog_;
 };
@@ -61,11 +83,15 @@ public:
     {
         return esperaCondicao([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
     }
-    // Sends a reading and waits for the station's reply.
-    QByteArray envia(const QString &leitura)
+    void escreve(const QString &leitura)
     {
         socket_.write(leitura.toLatin1());
         socket_.flush();
+    }
+    // Sends a reading and waits for the station's reply.
+    QByteArray envia(const QString &leitura)
+    {
+        escreve(leitura);
         esperaCondicao([this] { return socket_.bytesAvailable() > 0; });
         return socket_.readAll();
     }
@@ -76,16 +102,15 @@ private:
 
 TEST_F(ProducaoEstacaoTest, TorfresmaGoodBoxIsRecordedAndAnsweredAndTheSameBoxIsRefused)
 {
-    const quint16 porta = portaLivre();
-    database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
-                                      " where id_linha_producao = 3").arg(porta));
+    const quint16 porta = portaTorfresma();
     EstacaoEmTeste estacao(&ProcessaCaixa);
-    estacao.selecionaLinha("LINHA 3 - TORFRESMA");
-    estacao.clicaInicio();
-    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando...")) << estacao.status().toStdString();
+    iniciaTorfresma(estacao);
     ControladorTorfresma controlador(porta);
     ASSERT_TRUE(controlador.conectado());
 
+    // A box that does not exist does not disturb the next one.
+    EXPECT_EQ(controlador.envia("0000001230000099999R1012%20500g"),
+              toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0004));
     EXPECT_EQ(controlador.envia("0000001230000003001R1012%20500g"), toWindows1252("200: Transação OK"));
     EXPECT_EQ(lotesDaPreEtiqueta(3001), 1);
     EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada where id_linha_producao = 3 and producao = 1"), 1);
@@ -98,6 +123,38 @@ TEST_F(ProducaoEstacaoTest, TorfresmaGoodBoxIsRecordedAndAnsweredAndTheSameBoxIs
     EXPECT_EQ(conta("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3001"
                     " and mensagem_erro like 'ERROR_0005%'"), 1);
     EXPECT_TRUE(estacao.executando());
+}
+
+// The success row cannot be written: the run ends with its error row, nothing of the box stays,
+// and once the log works again the same box is produced.
+TEST_F(ProducaoEstacaoTest, FailedRecordEndsTheRunWithoutKeepingTheBox)
+{
+    database().execute("create function public.recusa_sucesso() returns trigger language plpgsql as $$ begin "
+                       "if new.mensagem_erro = 'Gerado Lote Entrada' then raise exception 'log indisponível'; end if;"
+                       " return new; end $$");
+    database().execute("create trigger recusa_sucesso before insert on xerma_pcp.producao_automatica "
+                       "for each row execute function public.recusa_sucesso()");
+    const QString leitura = QStringLiteral("0000001230000003008R1012%20500g");
+    const int lotesAntes = conta("select count(*) from xerma_pcp.lote_entrada");
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    iniciaTorfresma(estacao);
+    {
+        ControladorTorfresma controlador(portaTorfresma());
+        ASSERT_TRUE(controlador.conectado());
+        controlador.escreve(leitura);
+        ASSERT_TRUE(esperaCondicao([&] { return !estacao.janela().worker() && estacao.status() == "Parado"; }));
+    }
+    EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada"), lotesAntes);
+    EXPECT_EQ(conta("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3008"
+                    " and id_lote_entrada is null and mensagem_erro is null"), 1) << "the stopped run's row names no lot entry";
+
+    database().execute("drop trigger recusa_sucesso on xerma_pcp.producao_automatica");
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(portaTorfresma());
+    ASSERT_TRUE(controlador.conectado());
+    // Weighed again: the controller's text differs from the one the station last took.
+    EXPECT_EQ(controlador.envia("0000001230000003008R1012%20510g"), toWindows1252("200: Transação OK"));
+    EXPECT_EQ(lotesDaPreEtiqueta(3008), 1);
 }
 
 TEST_F(ProducaoEstacaoTest, AplipackGoodBoxIsRecorded)
