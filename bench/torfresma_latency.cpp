@@ -104,12 +104,14 @@ struct ContagemPorCaixa {
     std::mutex mutex;
     std::vector<double> comandos;
     std::vector<double> commits;
+    std::vector<double> duracoesMs;   // the production steps alone, on the worker
 
-    void registra(const DatabaseConnection::Counters &antes, const DatabaseConnection::Counters &depois)
+    void registra(const DatabaseConnection::Counters &antes, const DatabaseConnection::Counters &depois, double ms)
     {
         std::lock_guard lock(mutex);
         comandos.push_back(double(depois.statements - antes.statements));
         commits.push_back(double(depois.commits - antes.commits));
+        duracoesMs.push_back(ms);
     }
 };
 
@@ -163,8 +165,10 @@ int main(int argc, char **argv)
                 return;
             }
             const DatabaseConnection::Counters antes = conexao.counters();
+            const Relogio::time_point inicio = Relogio::now();
             ProcessaCaixa(thread, caixa);
-            contagem.registra(antes, conexao.counters());
+            contagem.registra(antes, conexao.counters(),
+                              std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count());
         });
         return std::unique_ptr<StationWorker>(std::move(worker));
     });
@@ -276,6 +280,9 @@ int main(int argc, char **argv)
                     " commits median %.0f (min %.0f, max %.0f)\n",
                     percentil(contagem.comandos, 0.5), percentil(contagem.comandos, 0.0), percentil(contagem.comandos, 1.0),
                     percentil(contagem.commits, 0.5), percentil(contagem.commits, 0.0), percentil(contagem.commits, 1.0));
+    if (!contagem.duracoesMs.empty())
+        std::printf("production steps of a good box on the worker: median %.3f ms, p99 %.3f ms\n",
+                    percentil(contagem.duracoesMs, 0.5), percentil(contagem.duracoesMs, 0.99));
     std::printf("lot entries recorded: %d\n",
                 banco.value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where id_item_tabela_pcp = 6005")).toInt());
 
