@@ -197,19 +197,25 @@ TEST_F(RegistroProducaoTest, ProductionDateFollowsTheStartOfTheProductionDay)
     }
 }
 
-TEST_F(RegistroProducaoTest, DefaultOrderOfTheCompanyIsChosenWhenItsPriorityIsLowest)
+// The company's default order joins the candidates; the one of lowest priority is chosen.
+TEST_F(RegistroProducaoTest, DefaultOrderOfTheCompanyIsChosenOnlyWhenItsPriorityIsLowest)
 {
-    // A second order of the line with a lower priority, named as the company's default.
     sql("insert into xerma_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, operacao, prioridade,"
         " data_programacao, id_linha_producao, origem) values (5020, 1, 'OP padrão', 'A', 'P', 0, null, 3, 'P')");
     sql("insert into xerma_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,"
         " prioridade_producao, id_processo, tipo_unidade_medida, quantidade_produzir, qtd_minima_pecas, qtd_maxima_pecas,"
         " dias_validade) values (6020, 5020, 1, 'A', 1, 1, 'U', 500, 1, 30, 30)");
     sql("update xerma_pcp.parametros set id_tabela_pcp = 5020 where codigo_empresa = 1");
-    ValoresCaixa c = produz(leitura("123", 3001, 12, 20500));
-    ASSERT_EQ(c.vERRO, "");
-    EXPECT_EQ(c.item.id_tabela_pcp, 5020);
-    EXPECT_EQ(c.generica, 1) << "an order without a programmed date is generic";
+    const ValoresCaixa padrao = produz(leitura("123", 3001, 12, 20500));
+    ASSERT_EQ(padrao.vERRO, "");
+    EXPECT_EQ(padrao.item.id_tabela_pcp, 5020);
+    EXPECT_EQ(padrao.generica, 1) << "an order without a programmed date is generic";
+
+    sql("update xerma_pcp.tabela_pcp set prioridade = 9 where id_tabela_pcp = 5020");
+    const ValoresCaixa programada = produz(leitura("123", 3002, 12, 20500));
+    ASSERT_EQ(programada.vERRO, "");
+    EXPECT_EQ(programada.item.id_tabela_pcp, 5003);
+    EXPECT_EQ(programada.generica, 0) << "candidates come by priority: the first row is the programmed order";
 }
 
 } // namespace
