@@ -77,6 +77,8 @@ void lePreEtiqueta(ContextoProducao &contexto, ValoresCaixa &caixa)
         return;
     }
     contexto.linha.vImprimiEtiquetaErro = linha.field(QStringLiteral("imprime_etiqueta_erro")).toInt();
+    const Variant fabrica = linha.field(QStringLiteral("codigo_fabrica"));
+    contexto.linha.codigo_fabrica = fabrica.isEmptyOrNull() ? QString() : fabrica.toString();
 }
 
 bool amostraPendente(const ValoresCaixa &caixa)
