@@ -112,7 +112,7 @@ RelatorioTabelaErros::RelatorioTabelaErros()
 void RelatorioTabelaErros::montaCabecalho()
 {
     ReportBand &cabecalho = ppRListError.header;
-    cabecalho.height = 110;
+    cabecalho.height = 108;
     cabecalho.add<ReportText>(QRectF(0, 0, largura, 26), ReportText::fixed(titulo), reportFont(18, true),
                               Qt::AlignHCenter | Qt::AlignVCenter);
     imgLogotipo = cabecalho.add<ReportImage>(QRectF(0, 30, largura, 50));
