@@ -91,6 +91,17 @@ TEST_F(TNumEditTest, ShowsThousandsSeparatorsOnlyWhileUnfocused)
     EXPECT_DOUBLE_EQ(edit->Value(), 1234568);
 }
 
+TEST_F(TNumEditTest, AClickThatBringsTheFocusSelectsEverythingAndTheNextPlacesTheCaret)
+{
+    edit->setValue(12.5);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit->height() / 2));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("12,50"));
+
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 3, edit->height() / 2));
+    EXPECT_FALSE(edit->hasSelectedText());
+}
+
 TEST_F(TNumEditTest, MinusTogglesTheSignKeepingTheCaretFromTheEnd)
 {
     editaCom(QStringLiteral("12,50"), 2);
