@@ -60,7 +60,7 @@ TEST(TNumEditTextToValue, ReadsDigitsAndTheFirstSeparatorOnly)
         double valor;
     } casos[] = {
         {"1.234,5", 1234.5}, {"1,2,3", 1.23}, {"-12,50", -12.5}, {"-0,00", 0}, {"12-3", 123},
-        {"", 0},             {"abc", 0},      {"R$ 7,25", 7.25}, {",5", 0.5},
+        {"", 0},             {"abc", 0},      {"R$ 7,25", 7.25}, {",5", 0.5},   {"12,", 12},
     };
     for (const auto &caso : casos)
         EXPECT_DOUBLE_EQ(TNumEdit::textoParaValor(QString::fromUtf8(caso.texto)), caso.valor) << caso.texto;
