@@ -4,7 +4,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/Report.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPdfWriter>
