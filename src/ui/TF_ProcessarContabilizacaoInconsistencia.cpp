@@ -35,7 +35,7 @@ struct ColunaRelatorio {
 
 const ColunaRelatorio kColunasRelatorio[] = {
     {"Empresa", "CODIGO_EMPRESA", 0, 45},   {"Espécie", "ESPECIE", 48, 55},  {"Documento", "DOCUMENTO", 106, 70},
-    {"Descrição", "DESCRICAO_ERRO", 179, 250}, {"Data", "DATA", 432, 62}, {"Chave", "CHAVE", 497, 62},
+    {"Descrição", "DESCRICAO_ERRO", 179, 228}, {"Data", "DATA", 410, 84}, {"Chave", "CHAVE", 497, 62},
 };
 
 constexpr double larguraRelatorio = 559;
