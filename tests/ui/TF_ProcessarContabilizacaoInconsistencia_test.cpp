@@ -37,7 +37,7 @@ protected:
     {
         Query q(QStringLiteral("Data_Base"),
                 QStringLiteral("insert into xerma_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, especie,"
-                               " documento, descricao_erro) values (1, SYSDATE, 'CH1', 'NFE', :doc, :descricao)"));
+                               " documento, descricao_erro) values (1, timestamp '2026-03-22 14:05:09', 'CH1', 'NFE', :doc, :descricao)"));
         q.bindText(QStringLiteral("doc"), documento);
         q.bindText(QStringLiteral("descricao"), descricao);
         q.exec();
@@ -50,7 +50,8 @@ protected:
               QStringLiteral("Período:"), janela.sPeriodoContabil, QStringLiteral("Espécie"),
               QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("Chave"), QStringLiteral("3001"),
               QStringLiteral("3002"), QStringLiteral("NFE"), QStringLiteral("Conta contábil não informada"),
-              QStringLiteral("FIMDADESCRICAO"), QStringLiteral("Emissão:"), QStringLiteral("Pag.:")})
+              QStringLiteral("FIMDADESCRICAO"), QStringLiteral("22/03/2026 14:05:09"), QStringLiteral("Emissão:"),
+              QStringLiteral("Pag.:")})
             EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
         if (!janela.sEmpresaContabil.isEmpty())
             EXPECT_TRUE(texto.contains(janela.sEmpresaContabil));
