@@ -83,8 +83,10 @@ TEST_F(TNumEditTest, ShowsThousandsSeparatorsOnlyWhileUnfocused)
     EXPECT_EQ(edit->selectedText(), edit->text()) << "entering selects everything";
 
     outro->setFocus();
+    const QImage comSeparadores = edit->grab().toImage();
     edit->setShowSeparator(false);
     EXPECT_EQ(edit->textoExibido(), QStringLiteral("1234567,89"));
+    EXPECT_NE(edit->grab().toImage(), comSeparadores) << "the unfocused control paints the formatted value";
 
     edit->setDecimals(0);
     EXPECT_EQ(edit->text(), QStringLiteral("1234568"));
