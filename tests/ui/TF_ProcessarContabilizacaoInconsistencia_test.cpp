@@ -53,8 +53,9 @@ protected:
               QStringLiteral("FIMDADESCRICAO"), QStringLiteral("22/03/2026 14:05:09"), QStringLiteral("Emissão:"),
               QStringLiteral("Pag.:")})
             EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
-        if (!janela.sEmpresaContabil.isEmpty())
+        if (!janela.sEmpresaContabil.isEmpty()) {
             EXPECT_TRUE(texto.contains(janela.sEmpresaContabil));
+        }
     }
 
     QTemporaryDir pasta;
