@@ -7,9 +7,11 @@
 #include "db/Workstation.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/ErroCaixa.h"
+#include "station/LeituraTagsAsuan.h"
 #include "station/ProducaoAutomaticaLog.h"
 #include "station/ProducaoCaixa.h"
 #include "station/TF_ProducaoAutomatizada.h"
+#include "station/TrocaTagsAsuan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +93,7 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada &janela)
     if (vEsteira_ != esteiraAsuan)
         perifericos_->VerificarPerifericos(linha, vEsteira_);
     else
-        ConectaServidorTagsAsuan();
+        ConectaServidorTagsAsuan(linha);
 
     thread_ = QThread::create([this] { Execute(); });
     thread_->setParent(this);
@@ -124,13 +126,17 @@ void TThreadLeitura::start(const StartValues &values)
 
 void TThreadLeitura::sinalizaErpParado()
 {
-    // Asuan: "0" to the ERP-ready tag, with the tag exchange. Other lines: nothing.
+    if (tags_)
+        tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
 }
 
 void TThreadLeitura::DesconectarThread()
 {
-    if (vEsteira_ == esteiraAsuan)
-        return;   // the tag connection is released with the tag exchange
+    if (vEsteira_ == esteiraAsuan) {
+        if (tags_)
+            tags_->Desconecta();
+        return;
+    }
     perifericos_->fechaConexoes();
 }
 
@@ -243,14 +249,18 @@ void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
 
 void TThreadLeitura::Aguardando()
 {
-    // Asuan: the ERP-ready tag goes to "1" with the tag exchange.
+    if (tags_)
+        naJanela([this] { tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("1")); });
     emit statusText(textoAguardando(vEsteira_));
 }
 
 void TThreadLeitura::Sincronizar()
 {
-    // Asuan: the ERP-ready and reading-available tags go to "0" with the tag exchange.
+    if (tags_)
+        naJanela([this] { tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0")); });
     emit statusText(textoSincronizar(vEsteira_));
+    if (tags_)
+        naJanela([this] { tags_->EscreveTagOPC(nomesTags_.TagIdent, TrocaTagsAsuan::indiceTagIdent, QStringLiteral("0")); });
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
@@ -260,7 +270,23 @@ void TThreadLeitura::ExecutaBotaoAtualizar()
 
 void TThreadLeitura::Impressao()
 {
-    // The Asuan heartbeat comes with the tag exchange; nothing on other lines.
+    if (!tags_ || heartBeat_ == HeartBeatAsuan::Nenhum)
+        return;
+    // A heartbeat still waiting to be written stands for this one too.
+    if (heartBeatPendente_.exchange(true))
+        return;
+    naJanela([this] {
+        heartBeatPendente_ = false;
+        if (heartBeat_ == HeartBeatAsuan::Linha01)
+            tags_->EscreveTagOPC(nomesTags_.heartBitLinha01, TrocaTagsAsuan::indiceHeartBitLinha01, QStringLiteral("1"));
+        else
+            tags_->EscreveTagOPC(nomesTags_.heartBitLinha02, TrocaTagsAsuan::indiceHeartBitLinha02, QStringLiteral("1"));
+    });
+}
+
+void TThreadLeitura::naJanela(std::function<void()> acao)
+{
+    QMetaObject::invokeMethod(this, std::move(acao), Qt::QueuedConnection);
 }
 
 void TThreadLeitura::gravaArquivoMonitor()
@@ -286,10 +312,26 @@ void TThreadLeitura::LiberaConsultas()
     consultas_.reset();
 }
 
-void TThreadLeitura::ConectaServidorTagsAsuan()
+void TThreadLeitura::ConectaServidorTagsAsuan(const LinhaSelecionada &linha)
 {
-    // The tag client library, the tag names and the tag server connection come with the tag
-    // exchange; until then an Asuan worker opens nothing and waits for its stop.
+    tags_ = std::make_unique<TrocaTagsAsuan>(origem_);
+    ContextoConfiguracaoAsuan contexto;
+    contexto.idLinhaSelecionada = linha.idLinhaProducao;
+    contexto.codigoEmpresa = linha.codigoEmpresa;
+    contexto.nomeEstacao = linha.nomeEstacao;
+    contexto.vLinhaProducao = linha_.vLinhaProducao;
+    contexto.origem = origem_;
+    nomesTags_ = ::ConectaServidorTagsAsuan(*tags_, contexto, caixa_);
+    heartBeat_ = HeartBeatDaEstacao(linha.nomeEstacao);
+    leituraTags_ = std::make_unique<LeituraTagsAsuan>(*tags_, janela_.handOver(), origem_);
+}
+
+QString TThreadLeitura::leituraTagsAsuan(ValoresCaixa &caixa)
+{
+    if (!leituraTags_)
+        return ContextoLeituraEsteira::leituraTagsAsuan(caixa);
+    Impressao();
+    return leituraTags_->le(caixa, FStringAnterior);
 }
 
 // ---------------------------------------------------------------------------------------------
