@@ -110,6 +110,12 @@ TThreadLeitura::~TThreadLeitura()
     }
     if (thread_)
         thread_->wait();
+    // A station that goes away is not ready for boxes: the controller sees it before the tag
+    // connection closes.
+    if (tags_ && tags_->conectado()) {
+        sinalizaErpParado();
+        tags_->Desconecta();
+    }
 }
 
 void TThreadLeitura::start(const StartValues &values)

@@ -429,6 +429,7 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
         if (!isBad(response.header.serviceResult)) {
             tokenId_ = response.tokenId;
             renewAt_ = Clock::now() + std::chrono::milliseconds(response.revisedLifetime * 3 / 4);
+            ++renewals_;
         }
         renewing_ = false;
         return;

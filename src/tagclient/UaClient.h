@@ -54,6 +54,8 @@ public:
     // Closes the session and the channel (best effort) and the socket.
     void disconnect();
     bool isConnected() const { return connected_; }
+    // How many times the server renewed the secure channel's token.
+    int channelRenewals() const { return renewals_; }
 
     std::vector<ReferenceDescription> browse(const NodeId &node);
     std::vector<DataValue> read(const std::vector<NodeId> &nodes, std::uint32_t attributeId = 13);
@@ -108,6 +110,7 @@ private:
     NodeId authenticationToken_;
     std::chrono::steady_clock::time_point renewAt_;
     bool renewing_ = false;
+    std::atomic<int> renewals_ = 0;
 
     std::mutex pendingMutex_;
     std::condition_variable responded_;
