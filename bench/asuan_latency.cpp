@@ -74,7 +74,12 @@ int main(int argc, char **argv)
         return QMessageBox::Ok;
     });
 
-    PlcSimulator simulador;
+    // Boxes come seconds apart on a line; the pause lets the window finish the grid refresh that
+    // each box asks for before the next one is offered (BENCH_INTERVALO_MS, default 50 ms).
+    const QString intervalo = qEnvironmentVariableIsSet("BENCH_INTERVALO_MS")
+        ? QString::number(qEnvironmentVariableIntValue("BENCH_INTERVALO_MS"))
+        : QStringLiteral("50");
+    PlcSimulator simulador({QStringLiteral("--interval-ms"), intervalo});
     if (!simulador.started()) {
         std::fprintf(stderr, "the simulator did not start: %s\n", qPrintable(simulador.failure()));
         return 1;
@@ -125,6 +130,7 @@ int main(int argc, char **argv)
                                simulador.events().indexOf(tomada));
     }
 
+    std::printf("pause before each offer: %s ms (BENCH_INTERVALO_MS)\n", qPrintable(intervalo));
     std::printf("idle wait: %.1f s, CPU %.3f s = %.2f %% of one core (target < 2 %%)\n", decorrido, cpuOcioso,
                 100.0 * cpuOcioso / decorrido);
     std::printf("heartbeat writes while idle: %.1f per second\n", double(batidas) / decorrido);

@@ -7,6 +7,7 @@
 #include "db/Workstation.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/ErroCaixa.h"
+#include "station/EscritaTagsAsuan.h"
 #include "station/LeituraTagsAsuan.h"
 #include "station/ProducaoAutomaticaLog.h"
 #include "station/ProducaoCaixa.h"
@@ -116,6 +117,7 @@ TThreadLeitura::~TThreadLeitura()
         sinalizaErpParado();
         tags_->Desconecta();
     }
+    escritaTags_.reset();
 }
 
 void TThreadLeitura::start(const StartValues &values)
@@ -132,15 +134,19 @@ void TThreadLeitura::start(const StartValues &values)
 
 void TThreadLeitura::sinalizaErpParado()
 {
-    if (tags_)
-        tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
+    if (!tags_)
+        return;
+    escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
+    escritaTags_->aguardaFila();
 }
 
 void TThreadLeitura::DesconectarThread()
 {
     if (vEsteira_ == esteiraAsuan) {
-        if (tags_)
+        if (tags_) {
+            escritaTags_->aguardaFila();
             tags_->Desconecta();
+        }
         return;
     }
     perifericos_->fechaConexoes();
@@ -256,17 +262,17 @@ void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
 void TThreadLeitura::Aguardando()
 {
     if (tags_)
-        naJanela([this] { tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("1")); });
+        escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("1"));
     emit statusText(textoAguardando(vEsteira_));
 }
 
 void TThreadLeitura::Sincronizar()
 {
     if (tags_)
-        naJanela([this] { tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0")); });
+        escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
     emit statusText(textoSincronizar(vEsteira_));
     if (tags_)
-        naJanela([this] { tags_->EscreveTagOPC(nomesTags_.TagIdent, TrocaTagsAsuan::indiceTagIdent, QStringLiteral("0")); });
+        escreveTag(nomesTags_.TagIdent, TrocaTagsAsuan::indiceTagIdent, QStringLiteral("0"));
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
@@ -281,7 +287,7 @@ void TThreadLeitura::Impressao()
     // A heartbeat still waiting to be written stands for this one too.
     if (heartBeatPendente_.exchange(true))
         return;
-    naJanela([this] {
+    escritaTags_->enfileira([this] {
         heartBeatPendente_ = false;
         if (heartBeat_ == HeartBeatAsuan::Linha01)
             tags_->EscreveTagOPC(nomesTags_.heartBitLinha01, TrocaTagsAsuan::indiceHeartBitLinha01, QStringLiteral("1"));
@@ -290,9 +296,9 @@ void TThreadLeitura::Impressao()
     });
 }
 
-void TThreadLeitura::naJanela(std::function<void()> acao)
+void TThreadLeitura::escreveTag(const QString &tag, int indice, const QString &valor)
 {
-    QMetaObject::invokeMethod(this, std::move(acao), Qt::QueuedConnection);
+    escritaTags_->enfileira([this, tag, indice, valor] { tags_->EscreveTagOPC(tag, indice, valor); });
 }
 
 void TThreadLeitura::gravaArquivoMonitor()
@@ -321,6 +327,7 @@ void TThreadLeitura::LiberaConsultas()
 void TThreadLeitura::ConectaServidorTagsAsuan(const LinhaSelecionada &linha)
 {
     tags_ = std::make_unique<TrocaTagsAsuan>(origem_);
+    escritaTags_ = std::make_unique<EscritaTagsAsuan>();
     ContextoConfiguracaoAsuan contexto;
     contexto.idLinhaSelecionada = linha.idLinhaProducao;
     contexto.codigoEmpresa = linha.codigoEmpresa;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class EscritaTagsAsuan;
 class LeituraTagsAsuan;
 class QThread;
 class TF_ProducaoAutomatizada;
@@ -82,8 +83,8 @@ private:
     void LiberaConsultas();
     // The Asuan line's tag client, tag names and tag server connection.
     void ConectaServidorTagsAsuan(const LinhaSelecionada &linha);
-    // Runs on the user-interface thread, after what was queued before.
-    void naJanela(std::function<void()> acao);
+    // Queues a tag write, after the ones queued before (Asuan line).
+    void escreveTag(const QString &tag, int indice, const QString &valor);
 
     // ContextoLeituraEsteira
     HandOverFields &campos() override;
@@ -111,6 +112,7 @@ private:
     // Asuan line: the tag connection (closed when the worker is destroyed) and its poll.
     std::unique_ptr<TrocaTagsAsuan> tags_;
     std::unique_ptr<LeituraTagsAsuan> leituraTags_;
+    std::unique_ptr<EscritaTagsAsuan> escritaTags_;   // ends before tags_ closes
     TagsAsuan nomesTags_;
     HeartBeatAsuan heartBeat_ = HeartBeatAsuan::Nenhum;
     std::atomic<bool> heartBeatPendente_ = false;   // a heartbeat is queued and not written yet

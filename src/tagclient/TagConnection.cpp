@@ -116,7 +116,7 @@ int TagConnection::addGroup(int updateRateMs)
     std::uint32_t subscriptionId = 0;
     if (buffering_) {
         const double interval = std::max<double>(updateRateMs, fastestPublishingIntervalMs);
-        subscriptionId = client_.createSubscription(interval, [this](const ItemChange &change) { onDataChange(change); });
+        subscriptionId = client_.createSubscription(interval, [this](const std::vector<ItemChange> &changes) { onDataChanges(changes); });
     }
     std::lock_guard lock(mutex_);
     const int handle = nextGroup_++;
@@ -220,10 +220,11 @@ TagConnection::ItemValue TagConnection::read(int group, int item)
     NodeId node;
     {
         std::lock_guard lock(mutex_);
-        const Item &found = itemLocked(group, item);
+        Item &found = itemLocked(group, item);
         if (groupLocked(group).subscriptionId) {
             if (!client_.isConnected())
                 throw Error("the connection to the tag server is lost", status::BadServerNotConnected);
+            found.changesRead = found.changes;
             return found.value;
         }
         node = found.node;
@@ -259,7 +260,8 @@ void TagConnection::write(int group, int item, const std::string &text)
 bool TagConnection::waitChange(int group, int item, int timeoutMs)
 {
     std::unique_lock lock(mutex_);
-    const std::uint64_t seen = itemLocked(group, item).changes;
+    // A change that came between the last read and this call counts: it was not read yet.
+    const std::uint64_t seen = itemLocked(group, item).changesRead;
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
         const auto found = groups_.find(group);
         if (found == groups_.end() || !found->second.items.count(item) || !client_.isConnected())
@@ -268,19 +270,22 @@ bool TagConnection::waitChange(int group, int item, int timeoutMs)
     }) && groups_.count(group) && groups_.at(group).items.count(item) && client_.isConnected();
 }
 
-void TagConnection::onDataChange(const ItemChange &change)
+void TagConnection::onDataChanges(const std::vector<ItemChange> &changes)
 {
     {
         std::lock_guard lock(mutex_);
-        const auto group = groupOfItem_.find(int(change.clientHandle));
-        if (group == groupOfItem_.end())
-            return;
-        Item &item = groups_.at(group->second).items.at(group->first);
-        if (change.value.hasValue)
-            item.value.value = change.value.value;
-        item.value.status = change.value.status;
-        item.value.timestamp = change.value.sourceTimestamp ? change.value.sourceTimestamp : change.value.serverTimestamp;
-        ++item.changes;
+        for (const ItemChange &change : changes) {
+            const auto group = groupOfItem_.find(int(change.clientHandle));
+            if (group == groupOfItem_.end())
+                continue;
+            Item &item = groups_.at(group->second).items.at(group->first);
+            if (change.value.hasValue)
+                item.value.value = change.value.value;
+            item.value.status = change.value.status;
+            item.value.timestamp =
+                change.value.sourceTimestamp ? change.value.sourceTimestamp : change.value.serverTimestamp;
+            ++item.changes;
+        }
     }
     changed_.notify_all();
 }

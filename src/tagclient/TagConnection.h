@@ -38,7 +38,8 @@ public:
     ItemValue read(int group, int item);
     // The text is converted to the type of the tag's value before it is written.
     void write(int group, int item, const std::string &text);
-    // True when the item's buffered value changed within the time.
+    // True when the item's buffered value changed since it was last read, at once or within
+    // the time.
     bool waitChange(int group, int item, int timeoutMs);
 
 private:
@@ -48,6 +49,7 @@ private:
         std::uint32_t monitoredItemId = 0;
         ItemValue value;
         std::uint64_t changes = 0;
+        std::uint64_t changesRead = 0;   // `changes` when the value was last read
     };
     struct Group {
         std::uint32_t subscriptionId = 0;
@@ -56,7 +58,9 @@ private:
 
     Item &itemLocked(int group, int item);
     Group &groupLocked(int group);
-    void onDataChange(const ItemChange &change);
+    // Applies the changes of one notification together, so that a reader woken by one of them
+    // finds the others applied too (the characters of a box and its reading-available flag).
+    void onDataChanges(const std::vector<ItemChange> &changes);
 
     Client client_;
     const bool buffering_;

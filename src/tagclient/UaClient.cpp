@@ -472,9 +472,8 @@ void Client::handlePublish(const Response &response)
         else
             return;
     }
-    if (handler)
-        for (const ItemChange &change : response.changes)
-            handler(change);
+    if (handler && !response.changes.empty())
+        handler(response.changes);
     std::vector<std::uint32_t> acknowledgements;
     if (response.hasNotification && handler)
         acknowledgements.push_back(response.sequenceNumber);

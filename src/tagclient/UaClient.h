@@ -42,7 +42,8 @@ public:
         std::uint32_t channelLifetimeMs = 3600000;
         double sessionTimeoutMs = 60000;
     };
-    using DataChangeHandler = std::function<void(const ItemChange &)>;
+    // The data changes of one notification, all at once: they belong together.
+    using DataChangeHandler = std::function<void(const std::vector<ItemChange> &)>;
 
     Client();
     explicit Client(Options options);
@@ -62,7 +63,8 @@ public:
     // One status per item.
     std::vector<std::uint32_t> write(const std::vector<WriteRequestItem> &items);
 
-    // Creates a subscription and starts publishing; `onChange` runs on the receiving thread.
+    // Creates a subscription and starts publishing; `onChange` runs on the receiving thread, once
+    // per notification message.
     std::uint32_t createSubscription(double publishingIntervalMs, DataChangeHandler onChange);
     void deleteSubscription(std::uint32_t subscriptionId);
     std::vector<MonitoredItemResult> createMonitoredItems(std::uint32_t subscriptionId,
