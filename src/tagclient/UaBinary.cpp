@@ -189,7 +189,7 @@ void Writer::variant(const Variant &value)
     case BuiltinType::Float: float32(float(value.real)); break;
     case BuiltinType::Double: float64(value.real); break;
     case BuiltinType::String: case BuiltinType::XmlElement: case BuiltinType::ByteString: string(value.text); break;
-    default: throw DecodeError("a value of this type cannot be written");
+    default: throw std::invalid_argument("a value of this type cannot be written");
     }
 }
 

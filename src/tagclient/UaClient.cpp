@@ -16,13 +16,11 @@ bool startsWith(const std::string &text, const std::string &prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string securityModeNone() { return securityPolicyNone; }
-
 // The anonymous user token policy of an endpoint with security None, or empty.
 std::string anonymousPolicy(const std::vector<EndpointDescription> &endpoints)
 {
     for (const EndpointDescription &endpoint : endpoints) {
-        if (endpoint.securityMode != 1 || endpoint.securityPolicyUri != securityModeNone())
+        if (endpoint.securityMode != 1 || endpoint.securityPolicyUri != securityPolicyNone)
             continue;
         for (const UserTokenPolicy &policy : endpoint.userTokens)
             if (policy.tokenType == 0)
