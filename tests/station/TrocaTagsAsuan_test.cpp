@@ -287,3 +287,28 @@ TEST_F(TrocaTagsAsuanTest, MissingTagsGiveErrors9996And9993AndTheStationRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrocaTagsAsuanTest, AReadingAvailableTagThatCannotBeReadIsABoxError9996)
+{
+    auto simulador = iniciaSimulador();
+    EstacaoEmTeste estacao;
+    iniciaEstacao(estacao, *simulador);
+    ASSERT_TRUE(linhasLog().isEmpty());
+
+    // The PLC's server goes away while the station waits for a box.
+    simulador->stop();
+    ASSERT_TRUE(esperaCondicao([] { return !linhasLog().isEmpty(); }));
+    const LinhaLog primeira = linhasLog().first();
+    EXPECT_EQ(primeira.mensagem, MensagensErro::ERROR_9996);
+    EXPECT_EQ(primeira.stringPlc, QStringLiteral("<null>"));
+    EXPECT_TRUE(estacao.executando());
+
+    // The station still stops as usual.
+    estacao.clicaInicio();
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.janela().workersEncerrando() == 0 && !estacao.janela().worker(); }));
+    EXPECT_EQ(estacao.status(), QStringLiteral("Parado"));
+}
+
+} // namespace
