@@ -8,9 +8,11 @@
 
 #include <QElapsedTimer>
 
-LeituraTagsAsuan::LeituraTagsAsuan(TrocaTagsAsuan &tags, HandOverFields &campos, StationLog::Origem origem)
+LeituraTagsAsuan::LeituraTagsAsuan(TrocaTagsAsuan &tags, HandOverFields &campos, const PedidoParada &parada,
+                                   StationLog::Origem origem)
     : tags_(tags)
     , campos_(campos)
+    , parada_(parada)
     , origem_(std::move(origem))
 {
 }
@@ -84,12 +86,12 @@ void LeituraTagsAsuan::aguardaMudanca()
     // No change, or no way to wait for one: the rest of the period, waking on a stop.
     const qint64 restante = periodoMs - decorrido.elapsed();
     if (restante > 0)
-        campos_.waitUntil([] { return false; }, std::chrono::milliseconds(restante));
+        campos_.waitUntil([] { return false; }, std::chrono::milliseconds(restante), &parada_);
 }
 
 bool LeituraTagsAsuan::parando() const
 {
-    return tags_.desconectando() || campos_.stopRequested();
+    return tags_.desconectando() || parada_.solicitado();
 }
 
 void LeituraTagsAsuan::registraFalha(const QString &causa)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class HandOverFields;
+class PedidoParada;
 class TrocaTagsAsuan;
 struct ValoresCaixa;
 
@@ -19,7 +20,8 @@ class LeituraTagsAsuan {
 public:
     static constexpr int periodoMs = 100;
 
-    LeituraTagsAsuan(TrocaTagsAsuan &tags, HandOverFields &campos, StationLog::Origem origem);
+    LeituraTagsAsuan(TrocaTagsAsuan &tags, HandOverFields &campos, const PedidoParada &parada,
+                     StationLog::Origem origem);
 
     QString le(ValoresCaixa &caixa, const QString &FStringAnterior);
 
@@ -31,6 +33,7 @@ private:
 
     TrocaTagsAsuan &tags_;
     HandOverFields &campos_;
+    const PedidoParada &parada_;   // the worker's own stop request
     StationLog::Origem origem_;
     bool emFalha_ = false;   // the last poll could not read the tags (logged once)
 };

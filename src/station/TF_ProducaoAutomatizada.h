@@ -123,6 +123,7 @@ private:
     std::vector<std::unique_ptr<StationWorker>> encerrando_;
     StationWorker *terminando_ = nullptr;   // the worker whose end is being handled
     bool inicioPendente_ = false;   // start once the workers told to stop have ended
+    bool criandoWorker_ = false;   // a worker's set-up is running (it lets events run)
     bool fechando_ = false;
     bool mostrado_ = false;
 
