@@ -14,6 +14,11 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# The Asuan PLC simulator runs on Node.js; Debian's own is enough when there is none.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
