@@ -9,10 +9,15 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   libgtest-dev libgmock-dev googletest
-  socat iproute2 procps
+  socat iproute2 procps poppler-utils
   cups cups-client cups-bsd libcups2-dev
   clang libclang-rt-14-dev
 )
+
+# The Asuan PLC simulator runs on Node.js; Debian's own is enough when there is none.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

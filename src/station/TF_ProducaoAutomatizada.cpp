@@ -9,6 +9,7 @@
 #include "station/GridRowColour.h"
 #include "station/PortIsOpen.h"
 #include "station/ProducaoAutomatizadaSql.h"
+#include "station/RelatorioTabelaErros.h"
 #include "ui/MessageBoxes.h"
 
 #include <algorithm>
@@ -308,7 +309,7 @@ void TF_ProducaoAutomatizada::conectaEventos()
     connect(edtprogresso, &QLineEdit::textChanged, this, &TF_ProducaoAutomatizada::edtprogressoChange);
     connect(btnInicio, &QPushButton::clicked, this, &TF_ProducaoAutomatizada::btnInicioClick);
     connect(btnatualizar, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnatualizarClick);
-    connect(btnTabelaErros, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::tabelaErrosSolicitada);
+    connect(btnTabelaErros, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnTabelaErrosClick);
     connect(Button2, &QPushButton::clicked, this, &TF_ProducaoAutomatizada::Button2Click);
     connect(TimerThread, &QTimer::timeout, this, &TF_ProducaoAutomatizada::TimerThreadTimer);
     edtprogressoChange(edtprogresso->text());
@@ -536,6 +537,22 @@ void TF_ProducaoAutomatizada::Button2Click()
     const bool aberta = PortIsOpen(portaTeste, endereco);
     MessageBoxes::show({windowTitle(), aberta ? QStringLiteral("OPEN") : QStringLiteral("NOT OPEN"),
                         QMessageBox::Information, QMessageBox::Ok});
+}
+
+RelatorioTabelaErros &TF_ProducaoAutomatizada::relatorioTabelaErros()
+{
+    if (!relatorioTabelaErros_)
+        relatorioTabelaErros_ = std::make_unique<RelatorioTabelaErros>();
+    return *relatorioTabelaErros_;
+}
+
+void TF_ProducaoAutomatizada::btnTabelaErrosClick()
+{
+    try {
+        relatorioTabelaErros().Exibe(this);
+    } catch (const std::exception &error) {
+        mostraErro(error);
+    }
 }
 
 // Errors go to the library's error window when it is there (the station opened by the host),

@@ -13,6 +13,7 @@
 #include <vector>
 
 class AutomationLogModel;
+class RelatorioTabelaErros;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -73,10 +74,9 @@ public:
     void btnatualizarClick();
     void TimerThreadTimer();
     void Button2Click();
-
-signals:
-    // btnTabelaErros was clicked: show the error code reference table.
-    void tabelaErrosSolicitada();
+    // Shows the error code reference table in the report preview.
+    void btnTabelaErrosClick();
+    RelatorioTabelaErros &relatorioTabelaErros();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -150,4 +150,5 @@ private:
     QCheckBox *cbReiniciaThread = nullptr;
     QPlainTextEdit *mmMonitorar = nullptr;
     QTimer *TimerThread = nullptr;
+    std::unique_ptr<RelatorioTabelaErros> relatorioTabelaErros_;
 };
