@@ -21,7 +21,7 @@ namespace {
 
 QString textoChave(double chave)
 {
-    return QString::number(chave, 'f', -1);
+    return QString::number(chave, 'g', 15);
 }
 
 void ligaBinds(Query &q, const BindsLayout &binds)

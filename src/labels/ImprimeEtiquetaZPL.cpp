@@ -14,7 +14,7 @@ namespace {
 
 QString textoId(double idLayout)
 {
-    return QString::number(idLayout, 'f', -1);
+    return QString::number(idLayout, 'g', 15);
 }
 
 QString resolucaoDaEstacao()
