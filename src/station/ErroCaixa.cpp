@@ -1,6 +1,9 @@
 #include "station/ErroCaixa.h"
 
+#include "labels/ImpressaoErro.h"
+
 #include "station/ProducaoAutomaticaLog.h"
+#include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "station/ValoresCaixa.h"
 
@@ -14,7 +17,11 @@ double CaminhoErroCaixa(TThreadLeitura &thread, const ValoresCaixa &caixa)
     return id;
 }
 
-void ImpressaoErroCaixa(TThreadLeitura &, double)
+void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica)
 {
-    // The error label is printed by the label job of the station; it comes with the label thread.
+    DadosEtiquetaErro dados;
+    dados.portaImpressora = thread.perifericos().parametro().portaImpressora1;
+    dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao;
+    dados.nomeTerminal = thread.janela().nomeEstacao();
+    ImpressaoErro(dados, 1, QString::number(idProducaoAutomatica, 'f', 0), 0);
 }
