@@ -29,7 +29,15 @@ if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscr
   "BOX A002001 000123 012 18.40" "NO LEIDO" "BOX A002002 000123 012 19.05" "BOX Z999999 000123 012 17.80" \
   "BOX A002003 000123 012 00.00" >"$BUILD_DIR/demo/aplipack.log" 2>&1 &
 simulator=$!
-trap 'kill $simulator 2>/dev/null || true; stop_cluster_if_started' EXIT
+
+# The network label printer of the demo station (tcp://127.0.0.1:9100): keeps every label and
+# renders it to a picture.
+labels_dir="$BUILD_DIR/demo/labels"
+rm -rf "$labels_dir"
+[[ -d tools/printer_sim/node_modules ]] || (cd tools/printer_sim && npm ci --no-audit --no-fund >/dev/null)
+node tools/printer_sim/printer_sim.js --port 9100 --out "$labels_dir" >"$BUILD_DIR/demo/printer.log" 2>&1 &
+printer=$!
+trap 'kill $simulator $printer 2>/dev/null || true; stop_cluster_if_started' EXIT
 
 echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
 run_args=(--connect "$connect" --line "$demo_line" --start)
@@ -46,3 +54,10 @@ erp_psql -d "$ERP_DEMO_DB" -c "select id_producao_automatica as registro, string
 # Boxes whose pre-label is unknown have no line: "TODAS" (line 0) shows them with the others.
 "$host" --connect "$connect" --line 0 --screenshot "$BUILD_DIR/demo/station.png" >/dev/null
 echo "demo: screenshot of the station window in $BUILD_DIR/demo/station.png"
+
+kill "$printer" 2>/dev/null || true
+wait "$printer" 2>/dev/null || true
+labels=$(find "$labels_dir" -name 'label-*.zpl' 2>/dev/null | wc -l)
+pictures=$(find "$labels_dir" -name 'label-*.png' 2>/dev/null | wc -l)
+echo "demo: the labels went to the network printer simulator at tcp://127.0.0.1:9100: $labels arrived, kept in $labels_dir"
+echo "demo: $pictures pictures of them (label-NNN.png) in $labels_dir"
