@@ -10,7 +10,7 @@ packages=(
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   libgtest-dev libgmock-dev googletest
   socat iproute2 procps
-  cups cups-client cups-bsd libcups2-dev qt6-base-dev poppler-utils
+  cups cups-client cups-bsd libcups2-dev
   nodejs npm
   clang libclang-rt-14-dev
 )
