@@ -165,11 +165,12 @@ QString MontaSelectLayout(const QString &dataBaseName, double idLayout, const Qu
     return select;
 }
 
+// The wrapped statement gets an alias: PostgreSQL wants one on every subquery in FROM.
 QString ComandoFinalLayout(const QString &select, const QString &sqlDados)
 {
     if (select.isEmpty())
-        return QStringLiteral("SELECT NULL LINHA FROM (%1)").arg(sqlDados);
-    return select + QStringLiteral("   FROM (") + sqlDados + QStringLiteral(")");
+        return QStringLiteral("SELECT NULL LINHA FROM (%1) DADOS").arg(sqlDados);
+    return select + QStringLiteral("   FROM (") + sqlDados + QStringLiteral(") DADOS");
 }
 
 QStringList LinhasArquivoImpressao(Query &resultado)

@@ -90,15 +90,18 @@ protected:
 
 TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252AndTheLotEntryStays)
 {
+    MensagensDeTeste mensagens;
     QTemporaryDir pasta;
     const QString porta = pasta.filePath(QStringLiteral("lp0"));
     const TEtiqueta final = executa(jobComLote(porta, criaLayoutFixo(dados), QStringLiteral("FX-1")));
 
+    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
     QFile impresso(porta);
     ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
     const QString linha = QStringLiteral("LOTE: 01/02/241234,50Maçã");
     EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
     EXPECT_TRUE(final.retornoValidacaoTesteira);
+    EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
     EXPECT_EQ(lotes(QStringLiteral("FX-1")).toInt(), 1);
     EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_FX-1")));
 }
@@ -108,7 +111,8 @@ TEST_F(ImprimeEtiquetaFixaTest, NoDataRowWithdrawsTheLotEntryWithItsParametersAn
     MensagensDeTeste mensagens;
     QTemporaryDir pasta;
     const QString porta = pasta.filePath(QStringLiteral("lp0"));
-    const double layout = criaLayoutFixo(QStringLiteral("SELECT 1 \"VALOR\" FROM dual WHERE :NUMERO_CAIXA = 'nenhuma'"));
+    const double layout = criaLayoutFixo(QStringLiteral("SELECT CURRENT_DATE \"DATA\", 1 \"VALOR\", 'x' \"NOME\" "
+                                                         "FROM dual WHERE :NUMERO_CAIXA = 'nenhuma'"));
     executa(jobComLote(porta, layout, QStringLiteral("FX-2")));
 
     const QString esperado = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: "
