@@ -10,7 +10,7 @@ packages=(
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   libgtest-dev libgmock-dev googletest
   socat iproute2 procps
-  cups cups-client cups-bsd libcups2-dev
+  cups cups-client cups-bsd libcups2-dev poppler-utils
   nodejs npm
   clang libclang-rt-14-dev
 )
