@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "labels/EtiquetaDaCaixa.h"
+#include "labels/PortaImpressoraEstacao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/MensagensErro.h"
 #include "station/ProducaoAutomaticaLog.h"
@@ -31,7 +32,7 @@ DadosEstacaoCaixa dadosDaEstacao(TThreadLeitura &thread)
     dados.codigoFabrica = thread.estadoLinha().codigo_fabrica;
     dados.utilizaRendimento = thread.estadoLinha().utiliza_rendimento.isEmpty() ? thread.valoresInicio().utilizaRendimento
                                                                                  : thread.estadoLinha().utiliza_rendimento;
-    dados.portaImpressora = thread.perifericos().parametro().portaImpressora1;
+    dados.portaImpressora = PortaImpressoraEstacao(thread);
     dados.nomeTerminal = thread.janela().nomeEstacao();
     dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao;
     return dados;

@@ -1,6 +1,7 @@
 #include "station/ErroCaixa.h"
 
 #include "labels/ImpressaoErro.h"
+#include "labels/PortaImpressoraEstacao.h"
 
 #include "station/ProducaoAutomaticaLog.h"
 #include "station/TF_ProducaoAutomatizada.h"
@@ -20,7 +21,7 @@ double CaminhoErroCaixa(TThreadLeitura &thread, const ValoresCaixa &caixa)
 void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica)
 {
     DadosEtiquetaErro dados;
-    dados.portaImpressora = thread.perifericos().parametro().portaImpressora1;
+    dados.portaImpressora = PortaImpressoraEstacao(thread);
     dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao;
     dados.nomeTerminal = thread.janela().nomeEstacao();
     ImpressaoErro(dados, 1, QString::number(idProducaoAutomatica, 'f', 0), 0);

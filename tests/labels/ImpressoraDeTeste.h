@@ -98,11 +98,12 @@ struct MensagemOperador {
     int tamanhoFonte = 0;
 };
 
-// Records the standard messages the label thread shows instead of waiting for the operator.
+// Records the standard messages the label thread shows instead of waiting for the operator;
+// message boxes are answered OK.
 class MensagensDeTeste {
 public:
     MensagensDeTeste()
-        : answerer_({}, [this](QDialog &dialogo) {
+        : answerer_([](const MessageRequest &) { return QMessageBox::Ok; }, [this](QDialog &dialogo) {
               auto &janela = dynamic_cast<TF_MensagemPadrao &>(dialogo);
               std::lock_guard trava(mutex_);
               vistas_ << MensagemOperador{janela.lblMsg->text(), janela.lblMsg->font().pointSize()};
