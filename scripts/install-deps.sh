@@ -11,9 +11,12 @@ packages=(
   libgtest-dev libgmock-dev googletest
   socat iproute2 procps
   cups cups-client cups-bsd libcups2-dev poppler-utils
-  nodejs npm
+  nodejs
   clang libclang-rt-14-dev
 )
+
+# npm for the printer simulator: Debian's package, unless a Node install already brings npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
