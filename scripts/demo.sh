@@ -22,6 +22,8 @@ aplipack="$BUILD_DIR/bin/aplipack_sim"
 demo_line=${DEMO_LINE:-2}   # the Aplipack line of the demo data: the station connects to the simulator
 connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;"
 mkdir -p "$BUILD_DIR/demo"
+# The demo data's station parameters (label printer tcp://127.0.0.1:9100) are those of DEMO-STATION.
+export ClientName=${ClientName:-DEMO-STATION}
 if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscreen; fi
 
 # The line controller: boxes with a known pre-label, a "not read" message and an unknown code.

@@ -13,9 +13,10 @@ QString PortaImpressoraEstacao(TThreadLeitura &thread)
         return carregados.portaImpressora1;
 
     const int linha = thread.estadoLinha().vLinhaProducao;
+    // Before the first identified box of a run, the company of the line selected in the window.
     const Variant empresa = linha != 0 ? BuscaValorCampo(QStringLiteral("XERMA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
                                                          QStringLiteral("ID_LINHA_PRODUCAO"), Variant(linha))
-                                       : BuscaEmpresaAtual();
+                                       : thread.janela().Q_Empresa().field(QStringLiteral("codigo_empresa"));
     Query q;
     q.setSql(QStringLiteral("select b.porta_impressora_1 from xerma_pcp.parametro_balanca b "
                             " where b.codigo_empresa = :codigo_empresa and b.estacao = :estacao"));

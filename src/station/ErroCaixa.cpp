@@ -3,6 +3,7 @@
 #include "labels/ImpressaoErro.h"
 #include "labels/PortaImpressoraEstacao.h"
 
+#include "db/Query.h"
 #include "station/ProducaoAutomaticaLog.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
@@ -22,7 +23,11 @@ void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica)
 {
     DadosEtiquetaErro dados;
     dados.portaImpressora = PortaImpressoraEstacao(thread);
-    dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao;
+    // A box refused before any pre-label of the run was identified has no line of its own yet;
+    // it is on the line selected in the window, and that line's error layout prints its label.
+    dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao != 0
+        ? thread.estadoLinha().vLinhaProducao
+        : thread.janela().Q_Empresa().field(QStringLiteral("id_linha_producao")).toDouble();
     dados.nomeTerminal = thread.janela().nomeEstacao();
     ImpressaoErro(dados, 1, QString::number(idProducaoAutomatica, 'f', 0), 0);
 }
