@@ -127,4 +127,20 @@ TEST_F(EtiquetasDaEstacaoTest, ARefusedBoxGetsItsErrorLabelWithTheLogRowKeyAndTh
     EXPECT_TRUE(etiqueta.contains(MensagensErro::ERROR_0005)) << etiqueta.toStdString();
 }
 
+TEST_F(EtiquetasDaEstacaoTest, ABoxRefusedBeforeAnyIdentifiedBoxUsesTheSelectedLinesErrorLayout)
+{
+    EstacaoEmTeste estacao([](TThreadLeitura &thread, ValoresCaixa &caixa) {
+        thread.estadoLinha().vImprimiEtiquetaErro = 1;
+        caixa.vERRO = MensagensErro::ERROR_0004;
+    });
+    MensagensDeTeste mensagens;
+    QTcpSocket controlador;
+    inicia(estacao, controlador);
+
+    const auto [resposta, etiquetas] = envia(controlador, QStringLiteral("0000001239999999999R1012%18400g"));
+    EXPECT_EQ(resposta, toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0004));
+    ASSERT_EQ(etiquetas, 1) << (mensagens.vistas().isEmpty() ? std::string("no message") : mensagens.vistas()[0].texto.toStdString());
+    EXPECT_TRUE(QString::fromUtf8(impressora.documentos()[0]).contains(MensagensErro::ERROR_0004));
+}
+
 } // namespace
