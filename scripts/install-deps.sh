@@ -9,8 +9,8 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   libgtest-dev libgmock-dev googletest
-  socat iproute2 procps
-  cups cups-client cups-bsd libcups2-dev poppler-utils
+  socat iproute2 procps poppler-utils
+  cups cups-client cups-bsd libcups2-dev
   nodejs
   clang libclang-rt-14-dev
 )

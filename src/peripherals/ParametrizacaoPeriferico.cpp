@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -69,6 +70,9 @@ void montaComando(Query &q, qint32 itemBalanca)
 
 QString texto(const Query &q, const char *coluna) { return q.field(coluna).toString(); }
 QString maiusculas(const Query &q, const char *coluna) { return texto(q, coluna).toUpper(); }
+// A port name: "COMn" upper-cased; a device path or name kept as stored (Linux names are
+// case-sensitive: /dev/ttyUSB0 is not /DEV/TTYUSB0).
+QString nomePorta(const Query &q, const char *coluna) { return NomePortaParametrizada(texto(q, coluna)); }
 qint32 inteiro(const Query &q, const char *coluna) { return q.field(coluna).toInt(); }
 qint16 curto(const Query &q, const char *coluna) { return static_cast<qint16>(q.field(coluna).toInt()); }
 double real(const Query &q, const char *coluna) { return q.field(coluna).toDouble(); }
@@ -89,7 +93,7 @@ void leBalanca(const Query &q, TParametrizacaoPeriferico &r)
     r.ArmazenaBuffer = ligado(q, "ARMAZENA_BUFFER");
     r.Balanca = maiusculas(q, "NOME_MODELO_BALANCA");
     r.TipoRotinaBalanca = maiusculas(q, "ROTINA");
-    r.PortaComunicacao = maiusculas(q, "PORTA");
+    r.PortaComunicacao = nomePorta(q, "PORTA");
     r.TempoEspera = inteiro(q, "SLEEP");
     r.CaracterEstab = primeiroCaracter(q, "CARACTER_ESTAB");
     r.CaracterOsc = primeiroCaracter(q, "CARACTER_ZERADA");
@@ -127,7 +131,7 @@ void leBalanca(const Query &q, TParametrizacaoPeriferico &r)
 
 void leLeitores(const Query &q, TParametrizacaoPeriferico &r)
 {
-    r.PortaComunicacaoLeitor = maiusculas(q, "PORTA_LEITOR");
+    r.PortaComunicacaoLeitor = nomePorta(q, "PORTA_LEITOR");
     r.TipoLeitor = texto(q, "TIPO_LEITOR");
     r.StringInicioLeitor = texto(q, "STRING_INICIO_LEITOR");
     r.StringFimLeitor = texto(q, "STRING_FIM_LEITOR");
@@ -139,7 +143,7 @@ void leLeitores(const Query &q, TParametrizacaoPeriferico &r)
     r.EnviarFeedBackLeitorSerial = inteiro(q, "ENVIAR_FEEDBACK_LEITOR_SERIAL");
 
     r.AtivaLeitor2 = inteiro(q, "ATIVA_LEITOR_2");
-    r.PortaComunicacaoLeitor2 = maiusculas(q, "PORTA_LEITOR_2");
+    r.PortaComunicacaoLeitor2 = nomePorta(q, "PORTA_LEITOR_2");
     r.TipoLeitor2 = texto(q, "TIPO_LEITOR_2");
     r.StringInicioLeitor2 = texto(q, "STRING_INICIO_LEITOR_2");
     r.StringFimLeitor2 = texto(q, "STRING_FIM_LEITOR_2");
@@ -150,7 +154,7 @@ void leLeitores(const Query &q, TParametrizacaoPeriferico &r)
     r.ControleFluxoLeitor2 = fluxo(q, "CONTROLE_FLUXO_LEITOR_2");
     r.EnviarFeedBackLeitorSerial2 = inteiro(q, "ENV_FEEDBACK_LEITOR_SERIAL_2");
 
-    r.PortaComunicacaoLeitorPH = maiusculas(q, "PORTA_LEITOR_PH");
+    r.PortaComunicacaoLeitorPH = nomePorta(q, "PORTA_LEITOR_PH");
     r.TipoLeitorPH = texto(q, "TIPO_LEITOR_PH");
     r.BitsSegundosLeitorPH = inteiro(q, "BITS_SEGUNDOS_LEITOR_PH");
     r.BitsDadosLeitorPH = inteiro(q, "BITS_DADOS_LEITOR_PH");
@@ -174,7 +178,7 @@ void leOutrosEquipamentos(const Query &q, TParametrizacaoPeriferico &r)
     r.EquipClasConfirmacaoAuto = ligado(q, "EQUIP_CLAS_CONFIRMACAO_AUTO");
     r.EquipClasCarcIniStr = texto(q, "EQUIP_CLAS_CARC_INI_STR");
     r.EquipClasCarcFimStr = texto(q, "EQUIP_CLAS_CARC_FIM_STR");
-    r.EquipClasPortaComunicacao = maiusculas(q, "EQUIP_CLAS_PORTA");
+    r.EquipClasPortaComunicacao = nomePorta(q, "EQUIP_CLAS_PORTA");
     r.EquipClasBitsSegundos = inteiro(q, "EQUIP_CLAS_BITS_SEGUNDOS");
     r.EquipClasBitsDados = inteiro(q, "EQUIP_CLAS_BITS_DADOS");
     r.EquipClasBitsParada = inteiro(q, "EQUIP_CLAS_BITS_PARADA");
@@ -194,6 +198,12 @@ void leOutrosEquipamentos(const Query &q, TParametrizacaoPeriferico &r)
 }
 
 } // namespace
+
+QString NomePortaParametrizada(const QString &nome)
+{
+    static const QRegularExpression nomeCom(QStringLiteral("^com[0-9]+$"), QRegularExpression::CaseInsensitiveOption);
+    return nomeCom.match(nome).hasMatch() ? nome.toUpper() : nome;
+}
 
 TParidadePeriferico ParidadePorNome(const QString &nome)
 {

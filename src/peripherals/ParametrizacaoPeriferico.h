@@ -121,6 +121,10 @@ struct TParametrizacaoPeriferico {
 TParidadePeriferico ParidadePorNome(const QString &nome);
 TControleFluxo ControleFluxoPorNome(const QString &nome);
 
+// A port name as the station keeps it: a "COMn" name in upper case; a device path or any other
+// name as stored, since device names on Linux are case-sensitive.
+QString NomePortaParametrizada(const QString &nome);
+
 // Loads the settings of a station (company and station name) for one scale item, or for the
 // station's default item when itemBalanca is 0. A station without a parameter row gives the
 // reset record with Parametrizado false. Database errors propagate.

@@ -1,5 +1,6 @@
 #include "station/GridRowColour.h"
 
+#include <QPainter>
 #include <QWidget>
 
 int CodigoErroMensagem(const Variant &mensagem)
@@ -54,4 +55,30 @@ void GridRowColourDelegate::initStyleOption(QStyleOptionViewItem *option, const 
     const QColor cor = corDaLinha(index);
     if (cor.isValid())
         option->backgroundBrush = cor;
+}
+
+void GridRowColourDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QColor cor = corDaLinha(index);
+    if (!cor.isValid() || !(option.state & QStyle::State_Selected)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem semSelecao(option);
+    semSelecao.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, semSelecao, index);
+
+    // The frame runs along the whole row: top and bottom of every cell, the outer ends at the
+    // row's first and last columns.
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    painter->save();
+    const QPalette::ColorGroup grupo = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    painter->setPen(QPen(option.palette.color(grupo, QPalette::Highlight), 2));
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    if (index.column() == 0)
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+    if (index.column() == index.model()->columnCount(index.parent()) - 1)
+        painter->drawLine(r.topRight(), r.bottomRight());
+    painter->restore();
 }

@@ -18,7 +18,8 @@ int CodigoErroMensagem(const Variant &mensagem);
 CorLinhaGrade CorLinhaPorCodigo(int codigoErro);
 
 // Paints every cell of a row with the colour of its message's error code. The colours are the
-// background colours of the legend's two panels, read at paint time.
+// background colours of the legend's two panels, read at paint time. A selected row keeps its
+// code colour and shows the selection as a frame in the highlight colour.
 class GridRowColourDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
 
     // The fill of a cell's row; an invalid colour means the grid's normal style.
     QColor corDaLinha(const QModelIndex &index) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

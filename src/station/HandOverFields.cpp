@@ -1,5 +1,14 @@
 #include "station/HandOverFields.h"
 
+namespace {
+
+bool solicitado(const PedidoParada *parada)
+{
+    return parada && parada->solicitado();
+}
+
+} // namespace
+
 void HandOverFields::set(Field field, const QString &text)
 {
     {
@@ -35,35 +44,38 @@ void HandOverFields::clearAll()
         slot.text.clear();
 }
 
-bool HandOverFields::waitUntil(const std::function<bool()> &ready, std::chrono::milliseconds timeout)
+bool HandOverFields::waitUntil(const std::function<bool()> &ready, std::chrono::milliseconds timeout,
+                               const PedidoParada *parada)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return stopRequested_ || ready(); });
-    return !stopRequested_ && ready();
+    changed_.wait_for(lock, timeout, [&] { return solicitado(parada) || ready(); });
+    return !solicitado(parada) && ready();
 }
 
-bool HandOverFields::waitForNewText(Field field, quint64 seenVersion, std::chrono::milliseconds timeout)
+bool HandOverFields::waitForNewText(Field field, quint64 seenVersion, std::chrono::milliseconds timeout,
+                                    const PedidoParada *parada)
 {
-    return waitUntil([&] { return slots_[field].version != seenVersion; }, timeout);
+    std::unique_lock lock(mutex_);
+    Slot &slot = slots_[field];
+    const auto novoTexto = [&] { return slot.version != seenVersion; };
+    ++slot.waiters;
+    changed_.wait_for(lock, timeout, [&] { return solicitado(parada) || novoTexto(); });
+    --slot.waiters;
+    return !solicitado(parada) && novoTexto();
 }
 
-void HandOverFields::requestStop()
+bool HandOverFields::emEspera(Field field) const
+{
+    std::lock_guard lock(mutex_);
+    return slots_[field].waiters > 0;
+}
+
+void HandOverFields::requestStop(PedidoParada &parada)
 {
     {
+        // Under the lock, so that a wait that has just found no stop cannot miss the wake-up.
         std::lock_guard lock(mutex_);
-        stopRequested_ = true;
+        parada.solicitado_ = true;
     }
     changed_.notify_all();
-}
-
-void HandOverFields::resetStop()
-{
-    std::lock_guard lock(mutex_);
-    stopRequested_ = false;
-}
-
-bool HandOverFields::stopRequested() const
-{
-    std::lock_guard lock(mutex_);
-    return stopRequested_;
 }

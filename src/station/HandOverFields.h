@@ -3,14 +3,27 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
+// One worker's stop request. Set once, by the user-interface thread through the hand-over
+// fields the worker waits on, and seen only by that worker's waits: a later worker of the same
+// window has a request of its own, so its start never hides an earlier worker's stop.
+class PedidoParada {
+public:
+    bool solicitado() const { return solicitado_; }
+
+private:
+    friend class HandOverFields;
+    std::atomic<bool> solicitado_ = false;
+};
+
 // The window's hand-over fields: the latest text of each peripheral or line connection, written
 // whole by the user-interface thread's events and read by the worker. A waiting worker wakes
-// at once on a new text or a stop request.
+// at once on a new text or on its own stop request.
 class HandOverFields {
 public:
     enum Field {
@@ -29,24 +42,28 @@ public:
     void clear(Field field);
     void clearAll();
 
-    // Blocks until the field was set again since `seenVersion`, a stop is requested or the time
-    // runs out. Returns whether a new text came.
-    bool waitForNewText(Field field, quint64 seenVersion, std::chrono::milliseconds timeout);
+    // Blocks until the field was set again since `seenVersion`, the stop is requested (when a
+    // request is given) or the time runs out. Returns whether a new text came.
+    bool waitForNewText(Field field, quint64 seenVersion, std::chrono::milliseconds timeout,
+                        const PedidoParada *parada = nullptr);
     // The same for any condition; `ready` runs under the lock and must not call this object.
-    bool waitUntil(const std::function<bool()> &ready, std::chrono::milliseconds timeout);
+    bool waitUntil(const std::function<bool()> &ready, std::chrono::milliseconds timeout,
+                   const PedidoParada *parada = nullptr);
+    // Whether a worker is blocked right now waiting for a new text of the field: a text set from
+    // now on is seen by that wait.
+    bool emEspera(Field field) const;
 
-    void requestStop();
-    void resetStop();
-    bool stopRequested() const;
+    // Sets the request and wakes every wait, so that the waits of its worker end.
+    void requestStop(PedidoParada &parada);
 
 private:
     struct Slot {
         QString text;
         quint64 version = 0;
+        int waiters = 0;
     };
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::array<Slot, FieldCount> slots_;
-    bool stopRequested_ = false;
 };

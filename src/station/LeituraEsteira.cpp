@@ -67,12 +67,13 @@ QString LeituraEsteira::ler(const QString &vEsteira, ValoresCaixa &caixa, Estado
 QString LeituraEsteira::aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita)
 {
     HandOverFields &campos = contexto_.campos();
-    while (!campos.stopRequested()) {
+    const PedidoParada &parada = contexto_.parada();
+    while (!parada.solicitado()) {
         const quint64 versao = campos.version(campo);
         const QString texto = campos.value(campo);
         if (aceita(texto))
             return texto;
-        campos.waitForNewText(campo, versao, esperaMaxima);
+        campos.waitForNewText(campo, versao, esperaMaxima, &parada);
     }
     return {};
 }
@@ -105,11 +106,9 @@ QString LeituraEsteira::leituraSerial(ValoresCaixa &caixa, EstadoLinhaCaixa &lin
             if (caixa.vERRO.isEmpty())
                 verificaLinha(caixa, linha, true);
             if (caixa.vERRO.isEmpty()) {
+                // A stop during the window does not drop the box: it is weighed or logged.
                 const QString peso = janelaPesagem(linha.vLimite);
-                if (contexto_.campos().stopRequested() && peso.isEmpty()) {
-                    // Told to stop while the box was being weighed: the box was not read.
-                    leitura.clear();
-                } else if (peso.isEmpty()) {
+                if (peso.isEmpty()) {
                     caixa.vERRO = MensagensErro::ERROR_0002;
                 } else {
                     leitura += comoNumero(Variant(peso).toDouble() * 1000) + QLatin1Char('g');
@@ -132,17 +131,17 @@ QString LeituraEsteira::janelaPesagem(int limite)
     QString peso;
     QElapsedTimer decorrido;
     decorrido.start();
-    quint64 versao = campos.version(campo);
-    QString texto = campos.value(campo);
-    for (;;) {
-        const QString lido = lePeso(texto);
+    // Every pass reads the scale as it stands; a window without time makes no pass. The window
+    // ignores stop requests: it is short, and the box in it was already identified.
+    while (decorrido.elapsed() < limite) {
+        const quint64 versao = campos.version(campo);
+        const QString lido = lePeso(campos.value(campo));
         if (!lido.isEmpty())
             peso = lido;
         const qint64 restante = limite - decorrido.elapsed();
-        if (restante <= 0 || !campos.waitForNewText(campo, versao, std::chrono::milliseconds(restante)))
+        if (restante <= 0)
             break;
-        versao = campos.version(campo);
-        texto = campos.value(campo);
+        campos.waitForNewText(campo, versao, std::chrono::milliseconds(restante));
     }
     contexto_.setPesagemAtiva(false);
     return peso;
@@ -170,7 +169,7 @@ QString LeituraEsteira::leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &l
     contexto_.setControleValor(texto);
     if (!caixa.vERRO.isEmpty())
         return texto;
-    if (contexto_.campos().stopRequested())
+    if (contexto_.parada().solicitado())
         return {};
 
     const QString codigo = texto.mid(2, 7);
@@ -211,8 +210,9 @@ QString LeituraEsteira::leituraAsuan()
     // The Asuan line is read through its tags, which come with the tag exchange; until then the
     // wait only ends on a stop.
     HandOverFields &campos = contexto_.campos();
-    while (!campos.stopRequested())
-        campos.waitUntil([] { return false; }, esperaMaxima);
+    const PedidoParada &parada = contexto_.parada();
+    while (!parada.solicitado())
+        campos.waitUntil([] { return false; }, esperaMaxima, &parada);
     return {};
 }
 

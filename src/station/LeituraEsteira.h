@@ -13,6 +13,8 @@ public:
     virtual ~ContextoLeituraEsteira() = default;
 
     virtual HandOverFields &campos() = 0;
+    // The worker's own stop request; the waits for the next box end on it.
+    virtual const PedidoParada &parada() const = 0;
     // vControleValor: the last line-controller text a cycle took.
     virtual QString controleValor() const = 0;
     virtual void setControleValor(const QString &texto) = 0;
@@ -35,8 +37,10 @@ public:
 // Serial reader mode (empty supplier): reader code plus a weighing window on the scale.
 // Aplipack: the controller's text with the pre-label found by its alphanumeric code.
 // Torfresma: the controller's text as received.
-// A text equal to the last one taken (vControleValor) is not taken again. The waits wake at
-// once on a new text or a stop request; a stop gives an empty reading.
+// A text equal to the last one taken (vControleValor) is not taken again. The waits for the next
+// box wake at once on a new text or a stop request; a stop there gives an empty reading. A
+// weighing window once opened runs its full time, so that a box the reader identified is
+// weighed or logged, never dropped.
 class LeituraEsteira {
 public:
     explicit LeituraEsteira(ContextoLeituraEsteira &contexto);
@@ -53,7 +57,8 @@ private:
 
     // Waits until the field holds a text that `aceita` takes; empty text on a stop.
     QString aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita);
-    // The weighing window: the last weight read within `limite` milliseconds, or empty.
+    // The weighing window: the last weight read within `limite` milliseconds, or empty (also
+    // when the window has no time at all).
     QString janelaPesagem(int limite);
     QString lePeso(const QString &texto);
 

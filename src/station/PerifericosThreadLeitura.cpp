@@ -34,9 +34,11 @@ QString caractere(int codigo)
 
 } // namespace
 
-PerifericosThreadLeitura::PerifericosThreadLeitura(HandOverFields &campos, StationLog::Origem origem, QObject *parent)
+PerifericosThreadLeitura::PerifericosThreadLeitura(HandOverFields &campos, const PedidoParada &parada,
+                                                   StationLog::Origem origem, QObject *parent)
     : QObject(parent)
     , campos_(campos)
+    , parada_(parada)
     , origem_(std::move(origem))
     , eventos_(new PeripheralEvents(campos, this))
 {
@@ -200,7 +202,9 @@ void PerifericosThreadLeitura::SetarConfiguracaoBalanca()
         FechaConexao(ssClientBalanca);
         ComPortBalanca = ItemListaBalanca(indiceBalanca_);
         auto *porta = qobject_cast<QSerialPort *>(ComPortBalanca);
-        DataPacketBalanca->setComPort(porta);
+        // The framer stays off the port while the detection listens on it: it would take every
+        // byte the detection is waiting for. It is attached to the port the detection left open.
+        DataPacketBalanca->setComPort(nullptr);
         DataPacketBalanca->setStartString(caractere(parametroPeriferico.CaracterInicio));
         DataPacketBalanca->setStopString(caractere(parametroPeriferico.CaracterFim));
         if (porta && porta->isOpen())
@@ -209,6 +213,7 @@ void PerifericosThreadLeitura::SetarConfiguracaoBalanca()
         parametroPeriferico.id_parametro_balanca_item = Variant(idParametroBalancaItem_.toDouble());
         if (porta)
             DetectaPortaSerialBalanca(parametroPeriferico, porta);
+        DataPacketBalanca->setComPort(porta);
     } else if (parametroPeriferico.balancaComunicacao == QLatin1String("I")) {
         if (ssClientBalanca->state() == QAbstractSocket::ConnectedState)
             return;
@@ -224,7 +229,7 @@ QString PerifericosThreadLeitura::LeituraGenerica(const QString &vString)
         return {};
     try {
         if (parametroPeriferico.TempoEspera > 0)
-            campos_.waitUntil([] { return false; }, std::chrono::milliseconds(parametroPeriferico.TempoEspera));
+            campos_.waitUntil([] { return false; }, std::chrono::milliseconds(parametroPeriferico.TempoEspera), &parada_);
         objBalanca->processarString(Variant(vString));
         return FormatSettings::current().formatNumber(objBalanca->Peso());
     } catch (const std::exception &erro) {

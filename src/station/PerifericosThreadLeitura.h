@@ -14,6 +14,7 @@
 class AplipackClient;
 class DataPacket;
 class HandOverFields;
+class PedidoParada;
 class PeripheralEvents;
 class PortaSerial;
 class QSerialPort;
@@ -43,7 +44,9 @@ struct LinhaSelecionada {
 class PerifericosThreadLeitura : public QObject {
     Q_OBJECT
 public:
-    PerifericosThreadLeitura(HandOverFields &campos, StationLog::Origem origem, QObject *parent = nullptr);
+    // `parada` is the worker's stop request: the pause of LeituraGenerica ends on it.
+    PerifericosThreadLeitura(HandOverFields &campos, const PedidoParada &parada, StationLog::Origem origem,
+                             QObject *parent = nullptr);
     ~PerifericosThreadLeitura() override;
 
     // Opens the line connection or the reader and scale of the selected line. vEsteira may turn
@@ -79,7 +82,6 @@ public:
     AplipackClient *ssClientAutomatizacao() const { return ssClientAutomatizacao_; }
     const TParametrizacaoPeriferico &parametro() const { return parametroPeriferico; }
 
-    // The stop flag of the waits (LeituraGenerica's pause ends on it).
     HandOverFields &campos() const { return campos_; }
 
 private:
@@ -89,6 +91,7 @@ private:
     void conectaBalanca();
 
     HandOverFields &campos_;
+    const PedidoParada &parada_;
     StationLog::Origem origem_;
     PeripheralEvents *eventos_;   // the window's handlers of the reader and scale events
 

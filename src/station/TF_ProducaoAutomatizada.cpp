@@ -9,13 +9,14 @@
 #include "station/GridRowColour.h"
 #include "station/PortIsOpen.h"
 #include "station/ProducaoAutomatizadaSql.h"
+#include "station/RelatorioTabelaErros.h"
 #include "ui/MessageBoxes.h"
 
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -28,12 +29,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -306,7 +309,7 @@ void TF_ProducaoAutomatizada::conectaEventos()
     connect(edtprogresso, &QLineEdit::textChanged, this, &TF_ProducaoAutomatizada::edtprogressoChange);
     connect(btnInicio, &QPushButton::clicked, this, &TF_ProducaoAutomatizada::btnInicioClick);
     connect(btnatualizar, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnatualizarClick);
-    connect(btnTabelaErros, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::tabelaErrosSolicitada);
+    connect(btnTabelaErros, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnTabelaErrosClick);
     connect(Button2, &QPushButton::clicked, this, &TF_ProducaoAutomatizada::Button2Click);
     connect(TimerThread, &QTimer::timeout, this, &TF_ProducaoAutomatizada::TimerThreadTimer);
     edtprogressoChange(edtprogresso->text());
@@ -381,6 +384,13 @@ void TF_ProducaoAutomatizada::FormShow()
 
 void TF_ProducaoAutomatizada::closeEvent(QCloseEvent *event)
 {
+    // While the line runs (or a worker is being built) the window has no system menu and cannot
+    // be closed; a close sent by the window manager is refused. The host's unload destroys the
+    // window without closing it and still ends everything.
+    if (btnInicio->text() == textoParar || criandoWorker_) {
+        event->ignore();
+        return;
+    }
     fechando_ = true;
     inicioPendente_ = false;
     TimerThread->stop();
@@ -474,13 +484,14 @@ void TF_ProducaoAutomatizada::setBorderIcons(bool systemMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (windowFlags() == flags)
         return;
-    const bool visivel = isVisible();
-    const Qt::WindowStates estado = windowState();
-    setWindowFlags(flags);
-    if (visivel) {
-        setWindowState(estado);
-        show();
+    // setWindowFlags re-creates a native window: it hides the window (which ends a modal loop)
+    // and takes its focus. Once the native window exists its flags change in place.
+    if (QWindow *nativa = windowHandle()) {
+        overrideWindowFlags(flags);
+        nativa->setFlags(flags);
+        return;
     }
+    setWindowFlags(flags);
 }
 
 void TF_ProducaoAutomatizada::HabilitaBotaoInicio()
@@ -528,6 +539,22 @@ void TF_ProducaoAutomatizada::Button2Click()
                         QMessageBox::Information, QMessageBox::Ok});
 }
 
+RelatorioTabelaErros &TF_ProducaoAutomatizada::relatorioTabelaErros()
+{
+    if (!relatorioTabelaErros_)
+        relatorioTabelaErros_ = std::make_unique<RelatorioTabelaErros>();
+    return *relatorioTabelaErros_;
+}
+
+void TF_ProducaoAutomatizada::btnTabelaErrosClick()
+{
+    try {
+        relatorioTabelaErros().Exibe(this);
+    } catch (const std::exception &error) {
+        mostraErro(error);
+    }
+}
+
 // Errors go to the library's error window when it is there (the station opened by the host),
 // otherwise to a plain message box.
 void TF_ProducaoAutomatizada::mostraErro(const std::exception &error)
@@ -545,6 +572,10 @@ void TF_ProducaoAutomatizada::mostraErro(const std::exception &error)
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
+    // The set-up of a worker lets events run (connection waits, message boxes): a second click
+    // or F10 meanwhile must not build a second worker.
+    if (criandoWorker_)
+        return;
     if (btnInicio->text() == textoIniciar) {
         if (!encerrando_.empty()) {
             // The previous worker still holds the line and the peripherals: the new one is
@@ -612,6 +643,7 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool iniciar)
 
 bool TF_ProducaoAutomatizada::criaWorker()
 {
+    const QScopedValueRollback emCriacao(criandoWorker_, true);
     std::unique_ptr<StationWorker> novo;
     try {
         novo = workerFactory_(*this);
@@ -654,14 +686,12 @@ void TF_ProducaoAutomatizada::iniciaWorker()
     const Variant utilizaRendimento = BuscaConfiguracao(QStringLiteral("utiliza_rendimento"));
     valores.utilizaRendimento = utilizaRendimento.isEmptyOrNull() ? Variant(0) : utilizaRendimento;
     valores.idioma = 0;
-    handOver_.resetStop();
     worker_->start(valores);
 }
 
 void TF_ProducaoAutomatizada::mandaParar(StationWorker &worker)
 {
     worker.requestStop();
-    handOver_.requestStop();
 }
 
 void TF_ProducaoAutomatizada::esquece(std::unique_ptr<StationWorker> worker)

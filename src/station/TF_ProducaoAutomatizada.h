@@ -13,6 +13,7 @@
 #include <vector>
 
 class AutomationLogModel;
+class RelatorioTabelaErros;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -73,10 +74,9 @@ public:
     void btnatualizarClick();
     void TimerThreadTimer();
     void Button2Click();
-
-signals:
-    // btnTabelaErros was clicked: show the error code reference table.
-    void tabelaErrosSolicitada();
+    // Shows the error code reference table in the report preview.
+    void btnTabelaErrosClick();
+    RelatorioTabelaErros &relatorioTabelaErros();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,6 +123,7 @@ private:
     std::vector<std::unique_ptr<StationWorker>> encerrando_;
     StationWorker *terminando_ = nullptr;   // the worker whose end is being handled
     bool inicioPendente_ = false;   // start once the workers told to stop have ended
+    bool criandoWorker_ = false;   // a worker's set-up is running (it lets events run)
     bool fechando_ = false;
     bool mostrado_ = false;
 
@@ -149,4 +150,5 @@ private:
     QCheckBox *cbReiniciaThread = nullptr;
     QPlainTextEdit *mmMonitorar = nullptr;
     QTimer *TimerThread = nullptr;
+    std::unique_ptr<RelatorioTabelaErros> relatorioTabelaErros_;
 };

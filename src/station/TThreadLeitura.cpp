@@ -87,7 +87,7 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada &janela)
     vEsteira_ = linha.fornecedorEsteira;
     linha_.vImprimiEtiquetaErro = linha.imprimeEtiquetaErro;
     CriaConsultas();
-    perifericos_ = new PerifericosThreadLeitura(janela.handOver(), origem_, this);
+    perifericos_ = new PerifericosThreadLeitura(janela.handOver(), parada_, origem_, this);
     if (vEsteira_ != esteiraAsuan)
         perifericos_->VerificarPerifericos(linha, vEsteira_);
     else
@@ -136,8 +136,7 @@ void TThreadLeitura::DesconectarThread()
 
 void TThreadLeitura::requestStop()
 {
-    pararSolicitado_ = true;
-    janela_.handOver().requestStop();
+    janela_.handOver().requestStop(parada_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,7 +148,7 @@ void TThreadLeitura::Execute()
         Aguardando();
         Impressao();
         FStringAnterior.clear();
-        while (!pararSolicitado_ && !janela_.handOver().stopRequested())
+        while (!parada_.solicitado())
             ciclo();
     } catch (const std::exception &erro) {
         trataErroExecucao(textoDoErro(erro));
@@ -209,7 +208,7 @@ void TThreadLeitura::fimExecucao()
     // handler runs (queued calls keep their order).
     QMetaObject::invokeMethod(perifericos_, [p = perifericos_] { p->fechaConexoes(); }, Qt::QueuedConnection);
     LiberaConsultas();
-    pararSolicitado_ = true;
+    janela_.handOver().requestStop(parada_);
     QMetaObject::invokeMethod(this, [this] { gravaArquivoMonitor(); }, Qt::QueuedConnection);
     StationLog::info(origem_, erroExecucao_ ? QStringLiteral("fim da execução (erro)") : QStringLiteral("fim da execução"));
     execucaoTerminada_ = true;

@@ -40,7 +40,7 @@ public:
     void sinalizaErpParado() override;
     void DesconectarThread() override;
     void requestStop() override;
-    bool stopRequested() const override { return pararSolicitado_; }
+    bool stopRequested() const override { return parada_.solicitado(); }
 
     // What the steps of a box use (worker thread).
     const QString &vEsteira() const { return vEsteira_; }
@@ -82,6 +82,7 @@ private:
 
     // ContextoLeituraEsteira
     HandOverFields &campos() override;
+    const PedidoParada &parada() const override { return parada_; }
     QString controleValor() const override;
     void setControleValor(const QString &texto) override;
     void setPesagemAtiva(bool ativa) override { perifericos_->setPesagemAtiva(ativa); }
@@ -105,7 +106,7 @@ private:
 
     QThread *thread_ = nullptr;   // child of this object
     bool iniciado_ = false;
-    std::atomic<bool> pararSolicitado_ = false;
+    PedidoParada parada_;   // this worker's own stop request
     std::atomic<bool> execucaoTerminada_ = false;   // terminou() emitted
     bool erroExecucao_ = false;
 };

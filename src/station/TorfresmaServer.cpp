@@ -24,6 +24,7 @@ TorfresmaServer::~TorfresmaServer()
 
 void TorfresmaServer::setHostPermitido(const QString &host)
 {
+    abortaResolucao();
     hostPermitido_ = host.trimmed();
     enderecosPermitidos_.clear();
     if (hostPermitido_.isEmpty())
@@ -33,12 +34,30 @@ void TorfresmaServer::setHostPermitido(const QString &host)
         enderecosPermitidos_ << endereco;
         return;
     }
-    const QHostInfo info = QHostInfo::fromName(hostPermitido_);
+    idResolucao_ = QHostInfo::lookupHost(hostPermitido_, this, &TorfresmaServer::hostResolvido);
+}
+
+void TorfresmaServer::hostResolvido(const QHostInfo &info)
+{
+    if (info.lookupId() != idResolucao_)
+        return;
+    idResolucao_ = -1;
     enderecosPermitidos_ = info.addresses();
     if (enderecosPermitidos_.isEmpty())
         StationLog::aviso(origem_, QStringLiteral("Torfresma: o host do controlador \"%1\" não foi resolvido (%2); "
                                                   "nenhuma conexão será aceita")
                                        .arg(hostPermitido_, info.errorString()));
+    const QList<QPointer<QTcpSocket>> aguardando = std::exchange(aguardandoResolucao_, {});
+    for (const QPointer<QTcpSocket> &cliente : aguardando)
+        if (cliente)
+            decide(cliente);
+}
+
+void TorfresmaServer::abortaResolucao()
+{
+    if (idResolucao_ >= 0)
+        QHostInfo::abortHostLookup(idResolucao_);
+    idResolucao_ = -1;
 }
 
 void TorfresmaServer::abre(quint16 porta)
@@ -53,9 +72,10 @@ void TorfresmaServer::abre(quint16 porta)
 
 void TorfresmaServer::fecha()
 {
+    abortaResolucao();
     const bool estavaAtivo = servidor_->isListening() || !clientes_.isEmpty();
     servidor_->close();
-    const QList<QPointer<QTcpSocket>> clientes = std::exchange(clientes_, {});
+    const QList<QPointer<QTcpSocket>> clientes = std::exchange(clientes_, {}) + std::exchange(aguardandoResolucao_, {});
     for (const QPointer<QTcpSocket> &cliente : clientes) {
         if (!cliente)
             continue;
@@ -90,23 +110,40 @@ bool TorfresmaServer::peerPermitido(const QHostAddress &peer) const
 void TorfresmaServer::novaConexao()
 {
     while (QTcpSocket *cliente = servidor_->nextPendingConnection()) {
-        const QString peer = QStringLiteral("%1:%2").arg(cliente->peerAddress().toString()).arg(cliente->peerPort());
-        if (!peerPermitido(cliente->peerAddress())) {
-            StationLog::aviso(origem_, QStringLiteral("Torfresma: conexão de %1 recusada (controlador esperado: %2)")
-                                           .arg(peer, hostPermitido_));
-            cliente->abort();
-            cliente->deleteLater();
-            continue;
-        }
         cliente->setParent(this);
-        // Replies are short and answer one box each: no waiting to gather them.
-        cliente->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        clientes_ << cliente;
-        connect(cliente, &QTcpSocket::readyRead, this, [this, cliente] { ssServerAutomatizacaoClientRead(cliente); });
-        connect(cliente, &QTcpSocket::errorOccurred, this, [this, cliente] { ssServerAutomatizacaoClientError(cliente); });
-        connect(cliente, &QTcpSocket::disconnected, this, [this, cliente] { desconectado(cliente); });
-        StationLog::info(origem_, QStringLiteral("Torfresma: controlador conectado de %1").arg(peer));
+        if (resolvendoHost())
+            aguardandoResolucao_ << cliente;   // what it sends meanwhile stays in its buffer
+        else
+            decide(cliente);
     }
+}
+
+void TorfresmaServer::decide(QTcpSocket *cliente)
+{
+    const QString peer = QStringLiteral("%1:%2").arg(cliente->peerAddress().toString()).arg(cliente->peerPort());
+    if (!peerPermitido(cliente->peerAddress())) {
+        StationLog::aviso(origem_, QStringLiteral("Torfresma: conexão de %1 recusada (controlador esperado: %2)")
+                                       .arg(peer, hostPermitido_));
+        cliente->abort();
+        cliente->deleteLater();
+        return;
+    }
+    admite(cliente, peer);
+}
+
+void TorfresmaServer::admite(QTcpSocket *cliente, const QString &peer)
+{
+    // Replies are short and answer one box each: no waiting to gather them.
+    cliente->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    clientes_ << cliente;
+    connect(cliente, &QTcpSocket::readyRead, this, [this, cliente] { ssServerAutomatizacaoClientRead(cliente); });
+    connect(cliente, &QTcpSocket::errorOccurred, this, [this, cliente] { ssServerAutomatizacaoClientError(cliente); });
+    connect(cliente, &QTcpSocket::disconnected, this, [this, cliente] { desconectado(cliente); });
+    StationLog::info(origem_, QStringLiteral("Torfresma: controlador conectado de %1").arg(peer));
+    if (cliente->bytesAvailable() > 0)
+        ssServerAutomatizacaoClientRead(cliente);
+    if (cliente->state() != QAbstractSocket::ConnectedState)
+        desconectado(cliente);
 }
 
 void TorfresmaServer::ssServerAutomatizacaoClientRead(QTcpSocket *cliente)

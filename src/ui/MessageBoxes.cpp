@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QWidget>
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 
 namespace MessageBoxes {
@@ -69,20 +71,39 @@ int execDialog(QDialog &dialog)
 
 namespace {
 
-// Ends a local event loop when the watched window is closed or hidden.
+// Ends a local event loop once the watched window is gone: destroyed, or closed (hidden and
+// staying hidden). Each close, hide or destruction is checked after it was handled, so a close
+// the window refuses, a window-manager minimise (the window stays visible) and a native window
+// re-created by a change of flags (hidden and shown again at once) keep the loop running.
 class EndOnClose : public QObject {
 public:
-    explicit EndOnClose(QEventLoop &loop) : loop_(loop) {}
+    EndOnClose(QWidget &window, QEventLoop &loop) : window_(&window), loop_(loop) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide || event->type() == QEvent::Close || event->type() == QEvent::Destroy)
+        switch (event->type()) {
+        case QEvent::Destroy:
             loop_.quit();
+            break;
+        case QEvent::Close:
+        case QEvent::Hide:
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!window_ || !window_->isVisible())
+                        loop_.quit();
+                },
+                Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    QPointer<QWidget> window_;
     QEventLoop &loop_;
 };
 
@@ -104,7 +125,7 @@ void execWindow(QWidget &window)
         return;
     }
     QEventLoop loop;
-    EndOnClose endOnClose(loop);
+    EndOnClose endOnClose(window, loop);
     window.installEventFilter(&endOnClose);
     window.setWindowModality(Qt::ApplicationModal);
     window.show();

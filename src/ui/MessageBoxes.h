@@ -33,8 +33,9 @@ void advertencia(const QString &text);
 // Runs a modal dialog (or lets the installed answerer decide its result).
 int execDialog(QDialog &dialog);
 
-// Shows a window that is not a dialog modally and waits until it is closed or hidden (or lets
-// the installed window answerer handle it). A dialog goes through execDialog.
+// Shows a window that is not a dialog modally and waits until it has closed (is hidden for good)
+// or is destroyed, or lets the installed window answerer handle it. A refused close, a minimise
+// or a re-created native window does not end the wait. A dialog goes through execDialog.
 void execWindow(QWidget &window);
 
 // Replaces the answerers until the returned guard is destroyed.

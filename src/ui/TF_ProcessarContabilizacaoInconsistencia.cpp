@@ -1,7 +1,10 @@
 #include "ui/TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "core/StationError.h"
 #include "db/DatabaseHelpers.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ReportOutput.h"
+#include "ui/TF_Preview.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -21,6 +24,21 @@ const ColunaGrade kColunas[] = {
     {"Empresa", "CODIGO_EMPRESA"}, {"Data", "DATA"},           {"Chave", "CHAVE"},
     {"Espécie", "ESPECIE"},        {"Documento", "DOCUMENTO"}, {"Descrição", "DESCRICAO"},
 };
+
+// The printed columns: title, field, left edge and width in points (A4 between margins of 18).
+struct ColunaRelatorio {
+    const char *titulo;
+    const char *campo;
+    double esquerda;
+    double largura;
+};
+
+const ColunaRelatorio kColunasRelatorio[] = {
+    {"Empresa", "CODIGO_EMPRESA", 0, 45},   {"Espécie", "ESPECIE", 48, 55},  {"Documento", "DOCUMENTO", 106, 70},
+    {"Descrição", "DESCRICAO_ERRO", 179, 228}, {"Data", "DATA", 410, 84}, {"Chave", "CHAVE", 497, 62},
+};
+
+constexpr double larguraRelatorio = 559;
 
 } // namespace
 
@@ -42,6 +60,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime->setText(QStringLiteral("&Imprime"));
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Imprime);
     connect(B_Imprime, &QToolButton::clicked, this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
+    B_Visualiza = new QToolButton(ToolBar1);
+    B_Visualiza->setObjectName(QStringLiteral("B_Visualiza"));
+    B_Visualiza->setText(QStringLiteral("&Visualiza"));
+    B_Visualiza->setToolTip(QStringLiteral("Visualizar o relatório"));
+    ToolBar1->insertWidget(ToolBar1->actions().value(1), B_Visualiza);
+    connect(B_Visualiza, &QToolButton::clicked, this, &TF_ProcessarContabilizacaoInconsistencia::B_VisualizaClick);
 
     DS_Inconsistencia = new QStandardItemModel(0, int(std::size(kColunas)), this);
     for (int coluna = 0; coluna < int(std::size(kColunas)); ++coluna)
@@ -53,7 +77,60 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Grid->horizontalHeader()->setStretchLastSection(true);
     contentLayout()->addWidget(Grid);
 
+    montaRelatorio();
     FormCreate();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
+{
+    Relatorio.name = QStringLiteral("Relação Inconsistências Contabilização");
+    Relatorio.pageSize = QPageSize(QPageSize::A4);
+    const double margem = 6.35 * Report::pointsPerMillimetre;
+    Relatorio.margins = QMarginsF(margem, margem, margem, 19.05 * Report::pointsPerMillimetre);
+    Relatorio.dataPipeline = &Q_Inconsistencia;
+    Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
+
+    ReportBand &cabecalho = Relatorio.header;
+    cabecalho.height = 78;
+    cabecalho.add<ReportText>(QRectF(0, 0, larguraRelatorio, 20), ReportText::fixed(Relatorio.name), reportFont(14, true),
+                              Qt::AlignHCenter | Qt::AlignVCenter);
+    cabecalho.add<ReportText>(QRectF(0, 24, 50, 14), ReportText::fixed(QStringLiteral("Empresa:")), reportFont(9, true));
+    lblEmpresa = cabecalho.add<ReportText>(QRectF(52, 24, 500, 14), ReportText::fixed({}), reportFont(9));
+    cabecalho.add<ReportText>(QRectF(0, 40, 50, 14), ReportText::fixed(QStringLiteral("Período:")), reportFont(9, true));
+    lblPeriodo = cabecalho.add<ReportText>(QRectF(52, 40, 500, 14), ReportText::fixed({}), reportFont(9));
+    cabecalho.add<ReportLine>(QRectF(0, 58, larguraRelatorio, 0));
+    for (const ColunaRelatorio &coluna : kColunasRelatorio)
+        cabecalho.add<ReportText>(QRectF(coluna.esquerda, 61, coluna.largura, 13),
+                                  ReportText::fixed(QString::fromUtf8(coluna.titulo)), reportFont(8, true));
+    cabecalho.add<ReportLine>(QRectF(0, 76, larguraRelatorio, 0));
+
+    ReportBand &detalhe = Relatorio.detail;
+    detalhe.height = 14;
+    for (const ColunaRelatorio &coluna : kColunasRelatorio) {
+        auto *texto = detalhe.add<ReportText>(QRectF(coluna.esquerda, 1, coluna.largura, 12),
+                                              ReportText::field(QString::fromLatin1(coluna.campo)), reportFont(8),
+                                              Qt::AlignLeft | Qt::AlignTop);
+        // The full description grows with its text.
+        texto->wordWrap = texto->grow = QLatin1String(coluna.campo) == QLatin1String("DESCRICAO_ERRO");
+    }
+
+    ReportBand &rodape = Relatorio.footer;
+    rodape.height = 18;
+    rodape.add<ReportLine>(QRectF(0, 2, larguraRelatorio, 0));
+    rodape.add<ReportText>(QRectF(0, 4, 45, 14), ReportText::fixed(QStringLiteral("Emissão:")), reportFont(8, true));
+    rodape.add<ReportText>(QRectF(46, 4, 150, 14), ReportText::dateTime(), reportFont(8));
+    rodape.add<ReportText>(QRectF(200, 4, 160, 14), ReportText::fixed(QStringLiteral("Xerma ERP")), reportFont(8),
+                           Qt::AlignHCenter | Qt::AlignVCenter);
+    rodape.add<ReportText>(QRectF(480, 4, 30, 14), ReportText::fixed(QStringLiteral("Pag.:")), reportFont(8, true),
+                           Qt::AlignRight | Qt::AlignVCenter);
+    rodape.add<ReportText>(QRectF(512, 4, 47, 14), ReportText::pageNumber(), reportFont(8),
+                           Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
+{
+    lblEmpresa->setText(sEmpresaContabil);
+    lblPeriodo->setText(sPeriodoContabil);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
@@ -83,8 +160,17 @@ void TF_ProcessarContabilizacaoInconsistencia::AbreInconsistencias()
     Q_Inconsistencia.first();
 }
 
-// The printed report is not available in this version; the operator is told so.
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
-    MessageBoxes::advertencia(QStringLiteral("A impressão da relação de inconsistências ainda não está disponível."));
+    try {
+        ReportOutput::imprime(Relatorio, this);
+    } catch (const StationError &erro) {
+        MessageBoxes::advertencia(erro.message());
+    }
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_VisualizaClick()
+{
+    TF_Preview preview(this);
+    preview.Execute(Relatorio);
 }

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -18,13 +25,17 @@ struct HostRun {
     QString errors;
 };
 
-HostRun runHost(const QStringList &arguments)
+void startHost(QProcess &host, const QStringList &arguments, const QProcessEnvironment &extra = {})
 {
-    QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(extra);
     host.setProcessEnvironment(environment);
     host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("erp_host")), arguments);
+}
+
+HostRun finishHost(QProcess &host)
+{
     HostRun run;
     if (!host.waitForFinished(120000)) {
         host.kill();
@@ -39,6 +50,43 @@ HostRun runHost(const QStringList &arguments)
         if (line.startsWith(QLatin1String("erp_host: ")))
             run.steps << line;
     return run;
+}
+
+HostRun runHost(const QStringList &arguments)
+{
+    QProcess host;
+    startHost(host, arguments);
+    return finishHost(host);
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+// The station's own log of the day in a folder (empty while there is none).
+QString stationLog(const QTemporaryDir &folder)
+{
+    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("estacao_*.log")});
+    if (files.isEmpty())
+        return {};
+    QFile file(QDir(folder.path()).filePath(files.first()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Polls until the condition holds or the host has ended; the time limit only keeps a broken test
+// from hanging.
+bool whileHostRuns(const QProcess &host, const std::function<bool()> &condition)
+{
+    const QDeadlineTimer limit(60000);
+    while (!condition()) {
+        if (host.state() == QProcess::NotRunning || limit.hasExpired())
+            return condition();
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 class ErpHostTest : public ::testing::Test {
@@ -92,6 +140,49 @@ TEST_F(ErpHostTest, LineIsChosenThroughTheWindowsLineList)
     EXPECT_TRUE(unknown.errors.contains(QStringLiteral("line 99 is not among the user's automated lines")))
         << unknown.errors.toStdString();
     EXPECT_TRUE(unknown.steps.contains(QStringLiteral("erp_host: LibExit")));
+}
+
+// The modal station as a plant starts it: the line runs until the station is closed (here by
+// SIGTERM, which stops the line and closes the window as the operator would).
+TEST_F(ErpHostTest, ModalStationKeepsRunningAfterItsStartUntilItIsClosed)
+{
+    const quint16 port = freePort();
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
+                                      " host_automatizacao = null where id_linha_producao = 3")
+                           .arg(port));
+    QTemporaryDir logFolder;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("STATION_LOG_PASTA"), logFolder.path());
+    QProcess host;
+    startHost(host,
+              {QStringLiteral("--connect"), database().connectionString(), QStringLiteral("--modal"), QStringLiteral("--line"),
+               QStringLiteral("3"), QStringLiteral("--start"), QStringLiteral("--quit-after"), QStringLiteral("600")},
+              environment);
+    ASSERT_TRUE(host.waitForStarted());
+
+    // The Torfresma controller connects once the station listens, and the station takes it.
+    QTcpSocket controller;
+    const bool taken = whileHostRuns(host, [&] {
+        if (controller.state() != QAbstractSocket::ConnectedState) {
+            controller.abort();
+            controller.connectToHost(QHostAddress::LocalHost, port);
+            controller.waitForConnected(1000);
+        }
+        return stationLog(logFolder).contains(QStringLiteral("Torfresma: controlador conectado"));
+    });
+    EXPECT_TRUE(taken) << stationLog(logFolder).toStdString();
+    EXPECT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
+    EXPECT_FALSE(stationLog(logFolder).contains(QStringLiteral("fim da execução")));
+
+    host.terminate();
+    const HostRun run = finishHost(host);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.steps, (QStringList{QStringLiteral("erp_host: DBSync"), QStringLiteral("erp_host: Ex_F_ProducaoAutomatizada modal"),
+                                      QStringLiteral("erp_host: LibExit")}))
+        << run.output.toStdString();
+    EXPECT_TRUE(stationLog(logFolder).contains(QStringLiteral("fim da execução")));
+    controller.waitForDisconnected(5000);
+    EXPECT_EQ(controller.state(), QAbstractSocket::UnconnectedState);
 }
 
 TEST(ErpHostUsageTest, HelpAndBadArguments)

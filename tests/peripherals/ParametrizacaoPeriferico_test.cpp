@@ -77,6 +77,34 @@ TEST_F(ParametrizacaoPerifericoTest, StationWithoutRowGivesTheResetRecord)
     }
 }
 
+TEST_F(ParametrizacaoPerifericoTest, ComNamesAreUpperCasedAndDevicePathsKeptAsStored)
+{
+    struct Caso {
+        const char *porta;
+        const char *esperada;
+    };
+    const Caso casos[] = {
+        {"com3", "COM3"},
+        {"Com12", "COM12"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/serial/by-id/usb-Prolific_PL2303-if00", "/dev/serial/by-id/usb-Prolific_PL2303-if00"},
+        {"ttyACM0", "ttyACM0"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.porta);
+        database().execute(QStringLiteral("delete from xerma_pcp.parametro_balanca where id_parametro_balanca = 9004"));
+        database().execute(QStringLiteral("insert into xerma_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa,"
+                                          " estacao, porta, porta_leitor, porta_leitor_2, porta_leitor_ph, equip_clas_porta)"
+                                          " values (9004, 1, 'EST-PORTAS', '%1', '%1', '%1', '%1', '%1')")
+                               .arg(QLatin1String(caso.porta)));
+        const TParametrizacaoPeriferico r = CarregaParametrizacaoPeriferico(1, "EST-PORTAS", 0);
+        ASSERT_TRUE(r.Parametrizado);
+        for (const QString &porta : {r.PortaComunicacao, r.PortaComunicacaoLeitor, r.PortaComunicacaoLeitor2,
+                                     r.PortaComunicacaoLeitorPH, r.EquipClasPortaComunicacao})
+            EXPECT_EQ(porta, QLatin1String(caso.esperada));
+    }
+}
+
 TEST_F(ParametrizacaoPerifericoTest, StationWithoutItemTakesTheStationsValuesConverted)
 {
     const TParametrizacaoPeriferico r = CarregaParametrizacaoPeriferico(1, "EST-SEM-ITEM", 0);

@@ -219,6 +219,36 @@ TEST_F(AutomationLogGridTest, RowsArePaintedByTheirErrorCode)
     EXPECT_NE(pixel(5), vermelho);
 }
 
+TEST_F(AutomationLogGridTest, SelectedRowKeepsItsErrorColourInsideASelectionFrame)
+{
+    MensagensRegistradas mensagens;
+    JanelaDeTeste janela;
+    mostraLinha(janela, "TODAS");
+    auto *view = janela.controle<QTableView>("cxGrid1");
+    const AutomationLogModel &modelo = *grade(janela);
+    // The message cell of a selected row: its free right end and its top edge.
+    auto selecionada = [&](int linha) {
+        view->selectRow(linha);
+        const QImage tela = view->viewport()->grab().toImage();
+        const QRect celula = view->visualRect(modelo.index(linha, AutomationLogModel::Mensagem));
+        auto pixel = [&](QPoint ponto) { return tela.pixelColor(ponto * tela.devicePixelRatio()); };
+        return std::pair{pixel(QPoint(celula.right() - 4, celula.center().y())), pixel(QPoint(celula.center().x(), celula.top()))};
+    };
+    // A success row shows the usual selection.
+    const QColor selecao = selecionada(5).first;
+    const QColor amarelo(0xFF, 0xFF, 0x80);
+    const QColor vermelho(0xFF, 0x75, 0x75);
+    ASSERT_NE(selecao, amarelo);
+    ASSERT_NE(selecao, vermelho);
+
+    for (const auto &[linha, cor] : {std::pair{3, amarelo}, std::pair{2, vermelho}}) {
+        SCOPED_TRACE(modelo.index(linha, AutomationLogModel::Mensagem).data().toString().toStdString());
+        const auto [miolo, borda] = selecionada(linha);
+        EXPECT_EQ(miolo, cor);
+        EXPECT_EQ(borda, selecao);
+    }
+}
+
 TEST(CodigoErroMensagem, ReadsTheCodeAfterTheErrorPrefix)
 {
     const std::tuple<Variant, int, CorLinhaGrade> casos[] = {

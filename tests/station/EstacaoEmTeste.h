@@ -42,6 +42,7 @@ public:
         , janela_(new TF_ProducaoAutomatizada)
     {
         janela_->setWorkerFactory([this, etapa](TF_ProducaoAutomatizada &janela) {
+            ++workersCriados_;
             auto worker = std::make_unique<TThreadLeitura>(janela);
             worker->setEtapaProducao([this, etapa](TThreadLeitura &thread, ValoresCaixa &caixa) {
                 {
@@ -57,6 +58,9 @@ public:
     }
     ~EstacaoEmTeste()
     {
+        // A running station refuses to close: the operator stops it first.
+        if (botao() == QStringLiteral("Parar"))
+            clicaInicio();
         janela_->close();   // waits for the worker; the window deletes itself
     }
 
@@ -80,6 +84,19 @@ public:
     QString status() const { return janela_->findChild<QLineEdit *>(QStringLiteral("edtprogresso"))->text(); }
     QString botao() const { return janela_->findChild<QPushButton *>(QStringLiteral("btnInicio"))->text(); }
     bool executando() const { return janela_->worker() && janela_->worker()->isRunning(); }
+    int workersCriados() const { return workersCriados_; }
+
+    // The station is ready for the next box: it shows a waiting status and its worker is waiting
+    // for a new text of the field the line's boxes come through (the worker empties the reader's
+    // field when a cycle starts, so a box sent earlier may be lost). Send the next box only then.
+    bool prontaParaCaixa(HandOverFields::Field campo) const
+    {
+        return status().startsWith(QStringLiteral("ERP Disponível - Aguardando")) && janela_->handOver().emEspera(campo);
+    }
+    [[nodiscard]] bool aguardaProntaParaCaixa(HandOverFields::Field campo) const
+    {
+        return esperaCondicao([&] { return prontaParaCaixa(campo); });
+    }
 
     QStringList caixasProduzidas() const
     {
@@ -94,6 +111,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    int workersCriados_ = 0;
     QStringList caixasProduzidas_;
     QStringList mensagens_;
     MessageBoxes::ScopedAnswerer answerer_;

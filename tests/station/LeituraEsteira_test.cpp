@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -32,6 +33,10 @@ public:
     }
 
     HandOverFields &campos() override { return campos_; }
+    const PedidoParada &parada() const override { return *parada_; }
+    // Stops the reading in progress; the next reading gets a request of its own, as a new worker would.
+    void paraLeitura() { campos_.requestStop(*parada_); }
+    void novaParada() { parada_ = std::make_unique<PedidoParada>(); }
     QString controleValor() const override { return controle_; }
     void setControleValor(const QString &texto) override { controle_ = texto; }
     void setPesagemAtiva(bool ativa) override
@@ -60,6 +65,7 @@ public:
     void limpaBuffersEntrada() override { ++limpezas; }
 
     HandOverFields campos_;
+    std::unique_ptr<PedidoParada> parada_ = std::make_unique<PedidoParada>();
     QString controle_;
     TBalanca balanca;
     bool pesagemAtiva = false;
@@ -166,6 +172,48 @@ TEST_F(LeituraEsteiraTest, WeighingWindowWithoutAWeightGivesError0002)
     EXPECT_EQ(contexto.janelasAbertas, 1);
 }
 
+TEST_F(LeituraEsteiraTest, StopDuringTheWeighingWindowStillWeighsOrLogsTheBox)
+{
+    struct Caso {
+        const char *peso;   // what the scale sends after the stop; empty: nothing
+        QString leitura;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {"", QStringLiteral("0000000020000004004R1012%"), MensagensErro::ERROR_0002},
+        {"E012345", QStringLiteral("0000000020000004004R1012%12345g"), QString()},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.peso);
+        contexto.novaParada();
+        contexto.aoAbrirJanela = [this, &caso] {
+            contexto.paraLeitura();
+            if (*caso.peso)
+                contexto.campos_.set(HandOverFields::RetornoComPortBalanca, QString::fromLatin1(caso.peso));
+        };
+        contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004004R1012%"));
+        EXPECT_EQ(ler(QString()), caso.leitura);
+        EXPECT_EQ(caixa.vERRO, caso.erro);
+        contexto.campos_.clear(HandOverFields::RetornoComPortBalanca);
+    }
+}
+
+TEST_F(LeituraEsteiraTest, WeighingWindowWithoutTimeTakesNoStaleWeight)
+{
+    for (const char *tempo : {"0", "null"}) {
+        SCOPED_TRACE(tempo);
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = %1 where id_linha_producao = 4")
+                               .arg(QLatin1String(tempo)));
+        contexto.campos_.set(HandOverFields::RetornoComPortBalanca, QStringLiteral("E012345"));
+        contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004005R1012%"));
+        const QString leitura = ler(QString());
+        EXPECT_EQ(leitura, QStringLiteral("0000000020000004005R1012%"));
+        EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0002);
+        EXPECT_EQ(contexto.pesosLidos, 0);
+    }
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 600 where id_linha_producao = 4"));
+}
+
 TEST_F(LeituraEsteiraTest, InactiveLineGivesError0014)
 {
     database().execute(QStringLiteral("update xerma_pcp.linha_producao set ativa = 0 where id_linha_producao = 4"));
@@ -223,9 +271,9 @@ TEST_F(LeituraEsteiraTest, AplipackNoLeidoCountsOnceUntilAnotherTextCame)
     contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("NO LEIDO"));
     std::future<QString> espera = lerEmSegundoPlano(QStringLiteral("Aplipack"));
     EXPECT_EQ(espera.wait_for(300ms), std::future_status::timeout);
-    contexto.campos_.requestStop();
+    contexto.paraLeitura();
     EXPECT_EQ(espera.get(), QString());
-    contexto.campos_.resetStop();
+    contexto.novaParada();
 
     // After another text, "NO LEIDO" counts again.
     contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QStringLiteral("00Z999999 000004012 01.00"));
@@ -255,10 +303,10 @@ TEST_F(LeituraEsteiraTest, StopEndsEveryWaitWithAnEmptyReading)
     for (const QString &esteira : {QString(), QStringLiteral("Aplipack"), QStringLiteral("Torfresma"), QStringLiteral("Asuan")}) {
         SCOPED_TRACE(esteira.toStdString());
         std::future<QString> espera = lerEmSegundoPlano(esteira);
-        contexto.campos_.requestStop();
+        contexto.paraLeitura();
         EXPECT_EQ(espera.get(), QString());
         EXPECT_EQ(caixa.vERRO, QString());
-        contexto.campos_.resetStop();
+        contexto.novaParada();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,6 @@ TEST_F(TF_ProducaoAutomatizadaTest, StartAndStopGoThroughTheFourStates)
     EXPECT_FALSE(e.timerAtivo);
     EXPECT_TRUE(e.listaEDataHabilitadas);
     EXPECT_TRUE(janela->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(janela->handOver().stopRequested());
     processaEventos();
     EXPECT_EQ(janela->worker(), nullptr);
     EXPECT_EQ(janela->workersEncerrando(), 0u);
@@ -416,7 +416,7 @@ TEST_F(TF_ProducaoAutomatizadaTest, FailedWorkerSetUpLeavesTheWindowReady)
     EXPECT_EQ(mensagens.textos, QStringList{"Não foi possível abrir a porta de comunicação"});
 }
 
-TEST_F(TF_ProducaoAutomatizadaTest, ClosingWaitsForTheRunningWorkerToEnd)
+TEST_F(TF_ProducaoAutomatizadaTest, ClosingIsRefusedWhileRunningAndWaitsForAStoppingWorker)
 {
     MensagensRegistradas mensagens;
     FabricaRoteirizada fabrica;
@@ -426,14 +426,60 @@ TEST_F(TF_ProducaoAutomatizadaTest, ClosingWaitsForTheRunningWorkerToEnd)
     QPointer<WorkerRoteirizado> worker = fabrica.criados[0];
     worker->seguraFim = true;
     fabrica.chamadas.clear();
-    // The worker ends a moment after it was told to stop, from the event loop.
-    QTimer::singleShot(20, worker, [worker] { worker->termina(false); });
 
-    janela->close();
-    EXPECT_EQ(fabrica.chamadas, QStringList{"requestStop"});
+    // A close from the window manager while the line runs.
+    EXPECT_FALSE(janela->close());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(fabrica.chamadas.isEmpty());
+    EXPECT_TRUE(worker->isRunning());
+    EXPECT_EQ(estado(janela).botao, QStringLiteral("Parar"));
+
+    // Stopped, the window closes and waits for the worker, which ends a moment later.
+    janela.controle<QPushButton>("btnInicio")->click();
+    ASSERT_FALSE(worker.isNull());
+    QTimer::singleShot(20, worker, [worker] { worker->termina(false); });
+    EXPECT_TRUE(janela->close());
+    EXPECT_EQ(fabrica.chamadas, (QStringList{"sinalizaErpParado", "DesconectarThread", "requestStop"}));
     EXPECT_TRUE(worker.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(janela.existe());
+}
+
+// Counts the hide events a widget receives.
+class ContaOcultacoes : public QObject {
+public:
+    int ocultacoes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++ocultacoes;
+        return false;
+    }
+};
+
+TEST_F(TF_ProducaoAutomatizadaTest, StartAndStopChangeTheBorderIconsWithoutRecreatingTheWindow)
+{
+    MensagensRegistradas mensagens;
+    FabricaRoteirizada fabrica;
+    JanelaDeTeste janela(fabrica.fabrica());
+    selecionaLinha(janela, "LINHA A - ASUAN");
+    const WId nativa = janela->winId();
+    ContaOcultacoes contador;
+    janela->installEventFilter(&contador);
+
+    janela.controle<QPushButton>("btnInicio")->click();
+    EXPECT_FALSE(janela->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(janela->windowHandle()->flags() & Qt::WindowCloseButtonHint);
+    janela.controle<QPushButton>("btnInicio")->click();
+    EXPECT_TRUE(janela->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(janela->windowHandle()->flags() & Qt::WindowCloseButtonHint);
+
+    EXPECT_EQ(contador.ocultacoes, 0);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->winId(), nativa);
+    janela->removeEventFilter(&contador);
 }
 
 } // namespace

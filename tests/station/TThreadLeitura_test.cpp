@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -67,9 +68,12 @@ public:
         socket_.connectToHost(QHostAddress::LocalHost, porta);
     }
     bool conectado() { return esperaCondicao([this] { return socket_.state() == QAbstractSocket::ConnectedState; }); }
-    // Sends a text and waits until the station's server has received it.
+    // Sends a text once the station waits for the next box, and waits until the station's server
+    // has received it.
     bool envia(const QString &texto)
     {
+        if (!esperaCondicao([this] { return janela_.handOver().emEspera(HandOverFields::RetornossServerAutomatizacao); }))
+            return false;
         const quint64 antes = janela_.handOver().version(HandOverFields::RetornossServerAutomatizacao);
         socket_.write(texto.toLatin1());
         socket_.flush();
@@ -292,6 +296,7 @@ TEST_F(TThreadLeituraTest, AplipackLineReadsTheControllersMessages)
     EXPECT_EQ(erro.linha, QStringLiteral("<null>"));
     EXPECT_EQ(erro.preEtiqueta, QStringLiteral("<null>"));
 
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossClientAutomatizacao));
     conexao->write("00A002001 000004012 12.34");
     EXPECT_TRUE(esperaCondicao([&] {
         return estacao.caixasProduzidas() == QStringList{QStringLiteral("0000000040000002001R1012%12340g")};
@@ -309,7 +314,7 @@ TEST_F(TThreadLeituraTest, SerialLineReadsTheReaderAndWeighsOnTheScale)
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaSerial);
     estacao.clicaInicio();
-    ASSERT_TRUE(esperaCondicao([&] { return estacao.status() == QStringLiteral("ERP Disponível - Aguardando..."); }))
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor))
         << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
 
     EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
@@ -318,11 +323,120 @@ TEST_F(TThreadLeituraTest, SerialLineReadsTheReaderAndWeighsOnTheScale)
         return estacao.caixasProduzidas() == QStringList{QStringLiteral("0000000020000004001R1012%12345g")};
     })) << estacao.caixasProduzidas().join(QLatin1Char(',')).toStdString();
 
+    // The next code only once the worker waits again: a new cycle empties the reader's field.
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor));
     escreve(leitor.a(), "000000002000000400R1012%\r");
     ASSERT_TRUE(esperaCondicao([&] { return linhasLog().size() == 1; }));
     EXPECT_EQ(linhasLog().at(0).mensagem,
               MensagensErro::ERROR_0019 + QStringLiteral(": 000000002000000400R1012%"));
     EXPECT_EQ(linhasLog().at(0).stringPlc, QString(29, QLatin1Char('0')) + QLatin1Char('g'));
+}
+
+TEST_F(TThreadLeituraTest, StopDuringTheWeighingWindowLogsTheBoxInsteadOfDroppingIt)
+{
+    PtyPair leitor;
+    PtyPair balanca;
+    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
+    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 4"));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaSerial);
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor));
+
+    // The scale sends nothing; the operator stops while the box is being weighed.
+    escreve(leitor.a(), "0000000020000004002R1012%\r");
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.status() == QStringLiteral("Lendo Peso..."); }));
+    estacao.clicaInicio();
+    ASSERT_TRUE(esperaCondicao([&] { return !estacao.janela().worker() && estacao.janela().workersEncerrando() == 0; }));
+
+    const QList<LinhaLog> linhas = linhasLog();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mensagem, MensagensErro::ERROR_0002);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("4"));
+    EXPECT_EQ(linhas[0].stringPlc, QStringLiteral("0000000020000004002R1012%"));
+    EXPECT_TRUE(estacao.caixasProduzidas().isEmpty());
+}
+
+TEST_F(TThreadLeituraTest, WeighingWindowWithoutTimeGivesError0002DespiteTheScalesLastString)
+{
+    PtyPair leitor;
+    PtyPair balanca;
+    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
+    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 0 where id_linha_producao = 4"));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaSerial);
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor));
+
+    EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
+    ASSERT_TRUE(esperaCondicao([&] { return !estacao.janela().handOver().value(HandOverFields::RetornoComPortBalanca).isEmpty(); }));
+    escreve(leitor.a(), "0000000020000004003R1012%\r");
+    ASSERT_TRUE(esperaCondicao([&] { return linhasLog().size() == 1 || !estacao.caixasProduzidas().isEmpty(); }));
+    EXPECT_TRUE(estacao.caixasProduzidas().isEmpty());
+    ASSERT_EQ(linhasLog().size(), 1);
+    EXPECT_EQ(linhasLog().at(0).mensagem, MensagensErro::ERROR_0002);
+}
+
+TEST_F(TThreadLeituraTest, SecondStartWhileTheWorkerIsBeingBuiltIsIgnored)
+{
+    QTcpServer controlador;
+    ASSERT_TRUE(controlador.listen(QHostAddress::LocalHost, 0));
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set host_automatizacao = '127.0.0.1',"
+                                      " port_automatizacao = %1 where id_linha_producao = 2")
+                           .arg(controlador.serverPort()));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaAplipack);
+    // F10 pressed again while the set-up waits for the controller's connection.
+    QCoreApplication::postEvent(&estacao.janela(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier));
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossClientAutomatizacao));
+
+    EXPECT_EQ(estacao.workersCriados(), 1);
+    EXPECT_EQ(estacao.botao(), QStringLiteral("Parar"));
+    int conexoes = 0;
+    while (QTcpSocket *conexao = controlador.nextPendingConnection()) {
+        ++conexoes;
+        conexao->deleteLater();
+    }
+    EXPECT_EQ(conexoes, 1);
+}
+
+TEST_F(TThreadLeituraTest, EachWorkersStopEndsOnlyThatWorker)
+{
+    const quint16 portaSegundo = portaLivre();
+    const QString caixa = QStringLiteral("0000000010000003008R1012%10250g");
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaTorfresma);
+    auto primeiro = std::make_unique<TThreadLeitura>(estacao.janela());
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
+                           .arg(portaSegundo));
+    auto segundo = std::make_unique<TThreadLeitura>(estacao.janela());
+    QStringList produzidasPeloSegundo;
+    std::mutex mutex;
+    segundo->setEtapaProducao([&](TThreadLeitura &, ValoresCaixa &valores) {
+        std::lock_guard lock(mutex);
+        produzidasPeloSegundo << valores.FRetorno;
+    });
+    primeiro->start({});
+    segundo->start({});
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.janela().handOver().emEspera(HandOverFields::RetornossServerAutomatizacao); }));
+
+    primeiro->requestStop();
+    ASSERT_TRUE(esperaCondicao([&] { return !primeiro->isRunning(); }));
+    EXPECT_TRUE(segundo->isRunning());
+
+    // The second worker still takes its boxes.
+    ControladorTorfresma controlador(estacao.janela(), portaSegundo);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(controlador.envia(caixa));
+    EXPECT_TRUE(esperaCondicao([&] {
+        std::lock_guard lock(mutex);
+        return produzidasPeloSegundo == QStringList{caixa};
+    }));
+    segundo->requestStop();
+    EXPECT_TRUE(esperaCondicao([&] { return !segundo->isRunning(); }));
 }
 
 } // namespace

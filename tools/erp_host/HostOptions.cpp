@@ -22,6 +22,9 @@ and the operator's shortcut runs:
 
   erp_host            (the station window; the program ends when the window is closed)
 
+A running station cannot be closed from its window: the operator presses "Parar" first.
+SIGTERM or Ctrl+C stops the line, closes the station and ends the program.
+
 The library libstation.so and the station settings station.ini live in this program's folder.
 Without a display the program runs on Qt's offscreen platform.)";
 

@@ -124,11 +124,15 @@ void StationDriver::fail(const QString &message)
     closeStation();
 }
 
-// Closes the station window; when the window does not close, ends every event loop.
 void StationDriver::closeStation()
 {
-    if (QWidget *window = stationWindow())
+    if (QWidget *window = stationWindow()) {
+        // A running station refuses to close: stop the line first.
+        auto *start = window->findChild<QAbstractButton *>(QStringLiteral("btnInicio"));
+        if (start && start->text() == QLatin1String("Parar") && start->isEnabled())
+            start->click();
         window->close();
+    }
     QTimer::singleShot(5000, qApp, [] {
         if (stationWindow())
             QCoreApplication::exit(0);

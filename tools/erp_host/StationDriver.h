@@ -20,6 +20,10 @@ public:
     // The open station window, if any.
     static QWidget *stationWindow();
 
+    // Ends the station as the operator does: "Parar" while the line runs, then closes the
+    // window; when the window does not close, ends every event loop.
+    void closeStation();
+
 signals:
     void failed(const QString &message);
 
@@ -30,7 +34,6 @@ private:
     void pressStart(QWidget *window);
     void refreshGrid(QWidget *window);
     void waitForGridThenGrab(int attemptsLeft);
-    void closeStation();
     void fail(const QString &message);
 
     HostOptions options_;

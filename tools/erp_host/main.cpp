@@ -6,6 +6,7 @@
 #include "HostOptions.h"
 #include "StationDriver.h"
 #include "StationLibrary.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,10 @@ int run(QApplication &app, const HostOptions &options)
         std::fprintf(stderr, "erp_host: %s\n", qPrintable(message));
         exitCode = 1;
     });
+
+    // SIGTERM or SIGINT closes the station as the operator would, then the library is released.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &driver, &StationDriver::closeStation);
 
     say("DBSync");
     library.DBSync(connection.handle());
