@@ -13,13 +13,13 @@ double CaminhoErroCaixa(TThreadLeitura &thread, const ValoresCaixa &caixa)
 {
     const double id = GravaProducaoAutomatica(LinhaErroCaixa(caixa, thread.estadoLinha().vLinhaProducao));
     if (thread.estadoLinha().vImprimiEtiquetaErro == 1)
-        ImpressaoErroCaixa(thread, id);
+        ImpressaoErroCaixa(thread, id, caixa.idioma_padrao);
     if (thread.vEsteira() == QLatin1String("Torfresma"))
         thread.RespostaErroTorfresma(caixa.vERRO);
     return id;
 }
 
-void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica)
+void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica, double idIdioma)
 {
     DadosEtiquetaErro dados;
     dados.portaImpressora = PortaImpressoraEstacao(thread);
@@ -29,5 +29,5 @@ void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica)
         ? thread.estadoLinha().vLinhaProducao
         : thread.janela().Q_Empresa().field(QStringLiteral("id_linha_producao")).toDouble();
     dados.nomeTerminal = thread.janela().nomeEstacao();
-    ImpressaoErro(dados, 1, QString::number(idProducaoAutomatica, 'f', 0), 0);
+    ImpressaoErro(dados, 1, QString::number(idProducaoAutomatica, 'f', 0), idIdioma);
 }
