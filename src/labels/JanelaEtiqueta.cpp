@@ -1,5 +1,6 @@
 // The window routines of the label thread: each runs on the user-interface thread while the
-// label thread waits.
+// label thread waits. A job without the window object of a routine (the station's own jobs) skips
+// the round trip.
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include "db/Query.h"
@@ -26,6 +27,8 @@ void reabre(Query *q)
 
 void TGeraEtiquetaTesteira::IniciaStatus()
 {
+    if (!etiqueta.BarraStatus)
+        return;
     sincroniza([this] {
         if (QStatusBar *barra = etiqueta.BarraStatus) {
             barra->clearMessage();
@@ -36,6 +39,8 @@ void TGeraEtiquetaTesteira::IniciaStatus()
 
 void TGeraEtiquetaTesteira::IniciaBarraProgressao()
 {
+    if (!etiqueta.BarraProgressao)
+        return;
     sincroniza([this] {
         if (QProgressBar *barra = etiqueta.BarraProgressao) {
             barra->setMinimum(0);
@@ -47,6 +52,8 @@ void TGeraEtiquetaTesteira::IniciaBarraProgressao()
 
 void TGeraEtiquetaTesteira::AvancaBarraProgressao()
 {
+    if (!etiqueta.BarraProgressao)
+        return;
     sincroniza([this] {
         if (QProgressBar *barra = etiqueta.BarraProgressao)
             barra->setValue(barra->value() + 1);
@@ -55,6 +62,8 @@ void TGeraEtiquetaTesteira::AvancaBarraProgressao()
 
 void TGeraEtiquetaTesteira::AtualizaStatusImpressas()
 {
+    if (!etiqueta.BarraStatus)
+        return;
     sincroniza([this] {
         if (QStatusBar *barra = etiqueta.BarraStatus)
             barra->showMessage(QStringLiteral("Etiquetas Impressas: %1 de %2")
@@ -65,11 +74,15 @@ void TGeraEtiquetaTesteira::AtualizaStatusImpressas()
 
 void TGeraEtiquetaTesteira::AtualizaRastreabilidade()
 {
+    if (!etiqueta.Q_Rastreabilidade)
+        return;
     sincroniza([this] { reabre(etiqueta.Q_Rastreabilidade); });
 }
 
 void TGeraEtiquetaTesteira::AtualizaResumo()
 {
+    if (!etiqueta.Q_Resumo)
+        return;
     sincroniza([this] { reabre(etiqueta.Q_Resumo); });
 }
 
@@ -96,6 +109,8 @@ void TGeraEtiquetaTesteira::AtualizaPallet()
 
 void TGeraEtiquetaTesteira::AtualizaSaldoProducao()
 {
+    if (!etiqueta.Q_SaldoProducao)
+        return;
     sincroniza([this] {
         Query *saldo = etiqueta.Q_SaldoProducao;
         if (!saldo)
@@ -121,6 +136,8 @@ void TGeraEtiquetaTesteira::AtualizaSaldoProducao()
 
 void TGeraEtiquetaTesteira::MostraConfirmaPesagem()
 {
+    if (!etiqueta.pnlConfirmaPesagem)
+        return;
     sincroniza([this] {
         if (QWidget *painel = etiqueta.pnlConfirmaPesagem) {
             painel->setVisible(true);
@@ -131,6 +148,8 @@ void TGeraEtiquetaTesteira::MostraConfirmaPesagem()
 
 void TGeraEtiquetaTesteira::EscondeConfirmaPesagem()
 {
+    if (!etiqueta.pnlConfirmaPesagem)
+        return;
     sincroniza([this] {
         if (QWidget *painel = etiqueta.pnlConfirmaPesagem)
             painel->hide();
