@@ -4,9 +4,11 @@
 # demo line through the host program (offscreen when there is no display, saving a screenshot).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+line_kind=${1:-aplipack}   # the demo line: aplipack (default) or asuan
 source scripts/env.sh
 
 scripts/install-deps.sh
+scripts/plc-sim-install.sh
 scripts/build.sh
 
 start_cluster_for_this_run
@@ -18,19 +20,11 @@ erp_psql -d "$ERP_DEMO_DB" -c "select l.id_linha_producao as linha, l.descricao,
                                  from xerma_pcp.linha_producao l order by 1" 2>/dev/null || true
 
 host="$BUILD_DIR/bin/erp_host"
-aplipack="$BUILD_DIR/bin/aplipack_sim"
-demo_line=${DEMO_LINE:-2}   # the Aplipack line of the demo data: the station connects to the simulator
 connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;"
 mkdir -p "$BUILD_DIR/demo"
 # The demo data's station parameters (label printer tcp://127.0.0.1:9100) are those of DEMO-STATION.
 export ClientName=${ClientName:-DEMO-STATION}
 if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscreen; fi
-
-# The line controller: boxes with a known pre-label, a "not read" message and an unknown code.
-"$aplipack" --port 9101 --interval-ms 800 \
-  "BOX A002001 000123 012 18.40" "NO LEIDO" "BOX A002002 000123 012 19.05" "BOX Z999999 000123 012 17.80" \
-  "BOX A002003 000123 012 00.00" >"$BUILD_DIR/demo/aplipack.log" 2>&1 &
-simulator=$!
 
 # The network label printer of the demo station (tcp://127.0.0.1:9100): keeps every label and
 # renders it to a picture.
@@ -39,14 +33,49 @@ rm -rf "$labels_dir"
 [[ -d tools/printer_sim/node_modules ]] || (cd tools/printer_sim && npm ci --no-audit --no-fund >/dev/null)
 node tools/printer_sim/printer_sim.js --port 9100 --out "$labels_dir" >"$BUILD_DIR/demo/printer.log" 2>&1 &
 printer=$!
-trap 'kill $simulator $printer 2>/dev/null || true; stop_cluster_if_started' EXIT
 
-echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
+simulator=
+trap 'if [[ -n $simulator ]]; then kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true; fi
+      kill $printer 2>/dev/null || true; stop_cluster_if_started' EXIT
+
+case $line_kind in
+  aplipack)
+    demo_line=${DEMO_LINE:-2}   # the Aplipack line of the demo data: the station connects to the simulator
+    controller_log="$BUILD_DIR/demo/aplipack.log"
+    # The line controller: boxes with a known pre-label, a "not read" message and an unknown code.
+    "$BUILD_DIR/bin/aplipack_sim" --port 9101 --interval-ms 800 \
+      "BOX A002001 000123 012 18.40" "NO LEIDO" "BOX A002002 000123 012 19.05" "BOX Z999999 000123 012 17.80" \
+      "BOX A002003 000123 012 00.00" >"$controller_log" 2>&1 &
+    simulator=$!
+    echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the Aplipack simulator sends five boxes)"
+    ;;
+  asuan)
+    demo_line=${DEMO_LINE:-1}   # the Asuan line of the demo data: the station reaches the PLC's tags
+    controller_log="$BUILD_DIR/demo/plc.log"
+    opc_port=${DEMO_OPC_PORT:-4840}
+    erp_psql -d "$ERP_DEMO_DB" -c "update xerma_pcp.parametro_balanca set plc_tag_server = 'opc.tcp://127.0.0.1:$opc_port'
+                                    where estacao = 'DEMO-STATION'"
+    # The PLC hands over boxes with a known pre-label, an unknown one and another known one.
+    node tools/plc_sim/plc_sim.js --port "$opc_port" --interval-ms 800 --quiet-heartbeat \
+      "0000001230000001001R1012%18400g" "0000001230000009999R1012%17800g" "0000001230000001002R1012%19050g" \
+      </dev/null >"$controller_log" 2>&1 &
+    simulator=$!
+    for _ in $(seq 100); do grep -q '^listening' "$controller_log" && break; sleep 0.2; done
+    # The demo station is DEMO-STATION, the heartbeat station of line 1.
+    export ClientName=DEMO-STATION STATION_ASUAN_ESTACAO_LINHA01=DEMO-STATION
+    echo "demo: opening the station on line $demo_line and pressing \"Iniciar\" (the PLC simulator offers three boxes)"
+    ;;
+  *)
+    echo "usage: scripts/demo.sh [aplipack|asuan]" >&2
+    exit 2
+    ;;
+esac
+
 run_args=(--connect "$connect" --line "$demo_line" --start)
 if [[ ${QT_QPA_PLATFORM:-} == offscreen ]]; then run_args+=(--quit-after "${DEMO_SECONDS:-8}"); fi
 "$host" "${run_args[@]}"
 echo "demo: what the line controller saw:"
-sed 's/^/  /' "$BUILD_DIR/demo/aplipack.log"
+sed 's/^/  /' "$controller_log" | grep -v 'NODE-OPCUA\|security-revert' || true
 
 echo "demo: the day's automation log of line $demo_line:"
 erp_psql -d "$ERP_DEMO_DB" -c "select id_producao_automatica as registro, string_plc as mensagem_linha, mensagem_erro

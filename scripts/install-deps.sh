@@ -11,12 +11,13 @@ packages=(
   libgtest-dev libgmock-dev googletest
   socat iproute2 procps poppler-utils
   cups cups-client cups-bsd libcups2-dev
-  nodejs
   clang libclang-rt-14-dev
 )
 
-# npm for the printer simulator: Debian's package, unless a Node install already brings npm.
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+# The Asuan PLC simulator runs on Node.js; Debian's own is enough when there is none.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

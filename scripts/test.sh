@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 source scripts/env.sh
 
 scripts/install-deps.sh
+scripts/plc-sim-install.sh
 scripts/build.sh
 
 start_cluster_for_this_run

@@ -60,7 +60,7 @@ QString LeituraEsteira::ler(const QString &vEsteira, ValoresCaixa &caixa, Estado
     if (vEsteira == QLatin1String("Torfresma"))
         return leituraTorfresma();
     if (vEsteira == QLatin1String("Asuan"))
-        return leituraAsuan();
+        return leituraAsuan(caixa);
     return leituraSerial(caixa, linha);
 }
 
@@ -205,12 +205,15 @@ QString LeituraEsteira::leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &l
         + texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
 }
 
-QString LeituraEsteira::leituraAsuan()
+QString LeituraEsteira::leituraAsuan(ValoresCaixa &caixa)
 {
-    // The Asuan line is read through its tags, which come with the tag exchange; until then the
-    // wait only ends on a stop.
-    HandOverFields &campos = contexto_.campos();
-    const PedidoParada &parada = contexto_.parada();
+    return contexto_.leituraTagsAsuan(caixa);
+}
+
+QString ContextoLeituraEsteira::leituraTagsAsuan(ValoresCaixa &)
+{
+    HandOverFields &campos = this->campos();
+    const PedidoParada &parada = this->parada();
     while (!parada.solicitado())
         campos.waitUntil([] { return false; }, esperaMaxima, &parada);
     return {};

@@ -30,6 +30,9 @@ public:
     virtual QString stringBalancaRede(const QString &bloco) = 0;
     // Empties the input buffers of the box reader and scale ports that are open.
     virtual void limpaBuffersEntrada() = 0;
+    // One poll of an Asuan line's tags: the reading or empty text; may set caixa.vERRO. A
+    // context without tags waits for the stop.
+    virtual QString leituraTagsAsuan(ValoresCaixa &caixa);
 };
 
 // LeituraEsteira: waits for the next box from the line and turns what the line sent into the box
@@ -53,7 +56,7 @@ private:
     QString leituraSerial(ValoresCaixa &caixa, EstadoLinhaCaixa &linha);
     QString leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &linha);
     QString leituraTorfresma();
-    QString leituraAsuan();
+    QString leituraAsuan(ValoresCaixa &caixa);
 
     // Waits until the field holds a text that `aceita` takes; empty text on a stop.
     QString aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita);

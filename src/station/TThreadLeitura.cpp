@@ -7,9 +7,12 @@
 #include "db/Workstation.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/ErroCaixa.h"
+#include "station/EscritaTagsAsuan.h"
+#include "station/LeituraTagsAsuan.h"
 #include "station/ProducaoAutomaticaLog.h"
 #include "station/ProducaoCaixa.h"
 #include "station/TF_ProducaoAutomatizada.h"
+#include "station/TrocaTagsAsuan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +94,7 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada &janela)
     if (vEsteira_ != esteiraAsuan)
         perifericos_->VerificarPerifericos(linha, vEsteira_);
     else
-        ConectaServidorTagsAsuan();
+        ConectaServidorTagsAsuan(linha);
 
     thread_ = QThread::create([this] { Execute(); });
     thread_->setParent(this);
@@ -108,6 +111,13 @@ TThreadLeitura::~TThreadLeitura()
     }
     if (thread_)
         thread_->wait();
+    // A station that goes away is not ready for boxes: the controller sees it before the tag
+    // connection closes.
+    if (tags_ && tags_->conectado()) {
+        sinalizaErpParado();
+        tags_->Desconecta();
+    }
+    escritaTags_.reset();
 }
 
 void TThreadLeitura::start(const StartValues &values)
@@ -124,13 +134,21 @@ void TThreadLeitura::start(const StartValues &values)
 
 void TThreadLeitura::sinalizaErpParado()
 {
-    // Asuan: "0" to the ERP-ready tag, with the tag exchange. Other lines: nothing.
+    if (!tags_)
+        return;
+    escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
+    escritaTags_->aguardaFila();
 }
 
 void TThreadLeitura::DesconectarThread()
 {
-    if (vEsteira_ == esteiraAsuan)
-        return;   // the tag connection is released with the tag exchange
+    if (vEsteira_ == esteiraAsuan) {
+        if (tags_) {
+            escritaTags_->aguardaFila();
+            tags_->Desconecta();
+        }
+        return;
+    }
     perifericos_->fechaConexoes();
 }
 
@@ -242,14 +260,18 @@ void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
 
 void TThreadLeitura::Aguardando()
 {
-    // Asuan: the ERP-ready tag goes to "1" with the tag exchange.
+    if (tags_)
+        escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("1"));
     emit statusText(textoAguardando(vEsteira_));
 }
 
 void TThreadLeitura::Sincronizar()
 {
-    // Asuan: the ERP-ready and reading-available tags go to "0" with the tag exchange.
+    if (tags_)
+        escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
     emit statusText(textoSincronizar(vEsteira_));
+    if (tags_)
+        escreveTag(nomesTags_.TagIdent, TrocaTagsAsuan::indiceTagIdent, QStringLiteral("0"));
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
@@ -259,7 +281,23 @@ void TThreadLeitura::ExecutaBotaoAtualizar()
 
 void TThreadLeitura::Impressao()
 {
-    // The Asuan heartbeat comes with the tag exchange; nothing on other lines.
+    if (!tags_ || heartBeat_ == HeartBeatAsuan::Nenhum)
+        return;
+    // A heartbeat still waiting to be written stands for this one too.
+    if (heartBeatPendente_.exchange(true))
+        return;
+    escritaTags_->enfileira([this] {
+        heartBeatPendente_ = false;
+        if (heartBeat_ == HeartBeatAsuan::Linha01)
+            tags_->EscreveTagOPC(nomesTags_.heartBitLinha01, TrocaTagsAsuan::indiceHeartBitLinha01, QStringLiteral("1"));
+        else
+            tags_->EscreveTagOPC(nomesTags_.heartBitLinha02, TrocaTagsAsuan::indiceHeartBitLinha02, QStringLiteral("1"));
+    });
+}
+
+void TThreadLeitura::escreveTag(const QString &tag, int indice, const QString &valor)
+{
+    escritaTags_->enfileira([this, tag, indice, valor] { tags_->EscreveTagOPC(tag, indice, valor); });
 }
 
 void TThreadLeitura::gravaArquivoMonitor()
@@ -285,10 +323,27 @@ void TThreadLeitura::LiberaConsultas()
     consultas_.reset();
 }
 
-void TThreadLeitura::ConectaServidorTagsAsuan()
+void TThreadLeitura::ConectaServidorTagsAsuan(const LinhaSelecionada &linha)
 {
-    // The tag client library, the tag names and the tag server connection come with the tag
-    // exchange; until then an Asuan worker opens nothing and waits for its stop.
+    tags_ = std::make_unique<TrocaTagsAsuan>(origem_);
+    escritaTags_ = std::make_unique<EscritaTagsAsuan>();
+    ContextoConfiguracaoAsuan contexto;
+    contexto.idLinhaSelecionada = linha.idLinhaProducao;
+    contexto.codigoEmpresa = linha.codigoEmpresa;
+    contexto.nomeEstacao = linha.nomeEstacao;
+    contexto.vLinhaProducao = linha_.vLinhaProducao;
+    contexto.origem = origem_;
+    nomesTags_ = ::ConectaServidorTagsAsuan(*tags_, contexto, caixa_);
+    heartBeat_ = HeartBeatDaEstacao(linha.nomeEstacao);
+    leituraTags_ = std::make_unique<LeituraTagsAsuan>(*tags_, janela_.handOver(), parada_, origem_);
+}
+
+QString TThreadLeitura::leituraTagsAsuan(ValoresCaixa &caixa)
+{
+    if (!leituraTags_)
+        return ContextoLeituraEsteira::leituraTagsAsuan(caixa);
+    Impressao();
+    return leituraTags_->le(caixa, FStringAnterior);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/ConfiguracaoTagsAsuan.h"
 #include "station/LeituraEsteira.h"
 #include "station/PerifericosThreadLeitura.h"
 #include "station/StationLog.h"
@@ -12,8 +13,11 @@
 #include <functional>
 #include <memory>
 
+class EscritaTagsAsuan;
+class LeituraTagsAsuan;
 class QThread;
 class TF_ProducaoAutomatizada;
+class TrocaTagsAsuan;
 struct ConsultasThreadLeitura;
 
 // The station's reading worker. Built on the user-interface thread for the line selected in the
@@ -77,8 +81,10 @@ private:
 
     void CriaConsultas();
     void LiberaConsultas();
-    // The Asuan line's tag client and connection; comes with the tag exchange.
-    void ConectaServidorTagsAsuan();
+    // The Asuan line's tag client, tag names and tag server connection.
+    void ConectaServidorTagsAsuan(const LinhaSelecionada &linha);
+    // Queues a tag write, after the ones queued before (Asuan line).
+    void escreveTag(const QString &tag, int indice, const QString &valor);
 
     // ContextoLeituraEsteira
     HandOverFields &campos() override;
@@ -91,6 +97,7 @@ private:
     QString leituraGenerica(const QString &stringBalanca) override { return perifericos_->LeituraGenerica(stringBalanca); }
     QString stringBalancaRede(const QString &bloco) override { return perifericos_->StringBalancaRede(bloco); }
     void limpaBuffersEntrada() override { perifericos_->limpaBuffersEntrada(); }
+    QString leituraTagsAsuan(ValoresCaixa &caixa) override;
 
     TF_ProducaoAutomatizada &janela_;
     StationLog::Origem origem_;
@@ -103,6 +110,13 @@ private:
     PerifericosThreadLeitura *perifericos_ = nullptr;   // child of this object
     LeituraEsteira leitura_;
     EtapaProducao etapaProducao_;
+    // Asuan line: the tag connection (closed when the worker is destroyed) and its poll.
+    std::unique_ptr<TrocaTagsAsuan> tags_;
+    std::unique_ptr<LeituraTagsAsuan> leituraTags_;
+    std::unique_ptr<EscritaTagsAsuan> escritaTags_;   // ends before tags_ closes
+    TagsAsuan nomesTags_;
+    HeartBeatAsuan heartBeat_ = HeartBeatAsuan::Nenhum;
+    std::atomic<bool> heartBeatPendente_ = false;   // a heartbeat is queued and not written yet
 
     QThread *thread_ = nullptr;   // child of this object
     bool iniciado_ = false;
