@@ -153,6 +153,34 @@ TEST_F(ImprimeEtiquetaFixaTest, AnInactiveLayoutShowsBothMessagesAndWithdrawsAsA
     EXPECT_TRUE(motivo(QStringLiteral("FX-4")).toString().startsWith(QStringLiteral("03-Erro ao Imprimir Etiqueta.")));
 }
 
+TEST_F(ImprimeEtiquetaFixaTest, AUnicodeFieldSendsAllValuesAsOneTextInUtf8AndKeepsNoPrintFile)
+{
+    MensagensDeTeste mensagens;
+    const double id = ErpBuilders::novaChave();
+    Query layout(QStringLiteral("Data_Base"),
+                 QStringLiteral("insert into xerma_ven.layout_exp (id_layout_exp, descricao, tipo, ativo, novo_layout, sql) "
+                                "values (:id, 'UNICODE', 'TXT', 1, 0, :sql)"));
+    layout.bindReal(QStringLiteral("id"), id);
+    layout.bindText(QStringLiteral("sql"), QStringLiteral("SELECT '^XA^FD' \"INICIO\", '410E4200' \"NOME\", '^FS^XZ' \"FIM\" "
+                                                          "FROM dual WHERE :NUMERO_CAIXA IS NOT NULL"));
+    layout.exec();
+    const double registro = ErpBuilders::novaChave();
+    database().execute(QStringLiteral("insert into xerma_ven.layout_exp_registro values (%1, %2, 1, 0)").arg(k(registro), k(id)));
+    database().execute(QStringLiteral(
+        "insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, conteudo) values "
+        "(%1, %2, 1, 'V', 'INICIO'), (%3, %2, 2, 'U', 'NOME'), (%4, %2, 3, 'V', 'FIM')")
+                           .arg(k(ErpBuilders::novaChave()), k(registro), k(ErpBuilders::novaChave()), k(ErpBuilders::novaChave())));
+    ImpressoraRedeDeTeste impressora;
+    TEtiqueta job = jobComLote(impressora.porta(), id, QStringLiteral("UN-1"));
+    job.geraLoteEntrada = false;
+    const TEtiqueta final = executa(job);
+
+    EXPECT_EQ(impressora.documentos(), QList<QByteArray>{QStringLiteral("^XA^FD\u0E41B^FS^XZ\r\n").toUtf8()});
+    EXPECT_TRUE(final.retornoValidacaoTesteira);
+    EXPECT_TRUE(mensagens.vistas().isEmpty());
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_UN-1")));
+}
+
 TEST(ArquivoImpressaoTest, AnExistingPrintFileMovesTheNextToATimestampedName)
 {
     const QString numero = QStringLiteral("TS-%1").arg(QDateTime::currentMSecsSinceEpoch());
