@@ -87,8 +87,6 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool segundoLayout)
             TParametrosEtiquetaList parametros;
             MontaParametrosZPL(*this, layout.field(QStringLiteral("SQL")).toString(), parametros);
             impressa = ImprimeEtiquetaZPL(parametros, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, chave, QString());
-        } catch (const StationError &erro) {
-            exibeMensagem(erro.message(), 20);
         } catch (const std::exception &erro) {
             exibeMensagem(QString::fromStdString(erro.what()), 20);
         }
@@ -143,12 +141,10 @@ bool TGeraEtiquetaTesteira::imprimeLayoutFixo(const Query &layout, double chave)
             GravaArquivoImpressao(arquivo.caminho, LinhasArquivoImpressao(final));
         }
     } catch (const std::exception &erro) {
-        const QString texto = QString::fromStdString(erro.what());
         const QString mensagem = QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r%1 - %2!\r\r%3")
                                      .arg(layout.field(QStringLiteral("ID_LAYOUT_EXP")).toString(),
                                           layout.field(QStringLiteral("DESCRICAO")).toString(),
-                                          dynamic_cast<const StationError *>(&erro) ? static_cast<const StationError &>(erro).message()
-                                                                                   : texto);
+                                          QString::fromStdString(erro.what()));
         exibeMensagem(mensagem, 9);
         CancelaLoteEntrada(QStringLiteral("03-") + mensagem);
         return false;

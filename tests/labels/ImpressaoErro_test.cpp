@@ -42,7 +42,7 @@ TEST_F(ImpressaoErroTest, TheErrorLabelCarriesTheLogRowKeyAsItsBoxNumber)
     worker.join();
 
     EXPECT_TRUE(resultado);
-    ASSERT_EQ(impressora.documentos().size(), 1);
+    ASSERT_EQ(impressora.documentos(1).size(), 1);
     EXPECT_EQ(impressora.documentos()[0],
               QStringLiteral("^XA^FDERROR_0005: Código com etiqueta de caixa gerada (Caixa já utilizada)^FS^FD%1/14^FS^XZ\r\n")
                   .arg(id, 0, 'f', 0)

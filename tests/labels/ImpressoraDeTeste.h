@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -49,6 +51,14 @@ public:
         std::lock_guard trava(mutex_);
         return documentos_;
     }
+    // The documents once at least that many have arrived (a sender's close reaches the listener
+    // a moment after the sender has finished); the time limit only keeps a broken test from hanging.
+    QList<QByteArray> documentos(int esperados) const
+    {
+        std::unique_lock trava(mutex_);
+        chegou_.wait_for(trava, std::chrono::seconds(20), [&] { return documentos_.size() >= esperados; });
+        return documentos_;
+    }
 
 private:
     void atende()
@@ -66,8 +76,11 @@ private:
             while ((lidos = ::read(conexao, buffer, sizeof buffer)) > 0)
                 recebido.append(buffer, lidos);
             ::close(conexao);
-            std::lock_guard trava(mutex_);
-            documentos_ << recebido;
+            {
+                std::lock_guard trava(mutex_);
+                documentos_ << recebido;
+            }
+            chegou_.notify_all();
         }
     }
 
@@ -75,6 +88,7 @@ private:
     quint16 porta_ = 0;
     std::atomic<bool> parar_ = false;
     mutable std::mutex mutex_;
+    mutable std::condition_variable chegou_;
     QList<QByteArray> documentos_;
     std::thread thread_;
 };

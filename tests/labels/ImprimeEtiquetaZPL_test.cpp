@@ -70,7 +70,7 @@ TEST_F(ImprimeEtiquetaZPLTest, EveryRowReachesTheNetworkPrinterInUtf8AndStampsTh
 
     EXPECT_TRUE(ImprimeEtiquetaZPL(parametros, impressora.porta(), QString(), id, QStringLiteral("1")));
 
-    const QList<QByteArray> documentos = impressora.documentos();
+    const QList<QByteArray> documentos = impressora.documentos(3);
     ASSERT_EQ(documentos.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(documentos[i], QStringLiteral("^XA^CI28^FDLinguiça %1^FS^BC^FD00004711^FS^XZ\r\n").arg(i + 1).toUtf8());

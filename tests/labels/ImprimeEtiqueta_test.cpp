@@ -175,7 +175,7 @@ TEST_F(ImprimeEtiquetaFixaTest, AUnicodeFieldSendsAllValuesAsOneTextInUtf8AndKee
     job.geraLoteEntrada = false;
     const TEtiqueta final = executa(job);
 
-    EXPECT_EQ(impressora.documentos(), QList<QByteArray>{QStringLiteral("^XA^FD\u0E41B^FS^XZ\r\n").toUtf8()});
+    EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{QStringLiteral("^XA^FD\u0E41B^FS^XZ\r\n").toUtf8()});
     EXPECT_TRUE(final.retornoValidacaoTesteira);
     EXPECT_TRUE(mensagens.vistas().isEmpty());
     EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_UN-1")));

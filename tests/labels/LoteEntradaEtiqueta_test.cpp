@@ -136,7 +136,7 @@ TEST_F(LoteEntradaEtiquetaTest, ASecondCopyMarksItsBoxAndUnmarksItWhenPrintingFa
     segunda.portaImpressora = impressora.porta();
     executa(segunda);
     EXPECT_EQ(coluna(QStringLiteral("segunda_via"), QStringLiteral("SV-1")).toInt(), 1);
-    EXPECT_EQ(impressora.documentos(), QList<QByteArray>{"^XASV-1^XZ\r\n"});
+    EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{"^XASV-1^XZ\r\n"});
 
     segunda.portaImpressora = portaRecusada();
     executa(segunda);

@@ -54,7 +54,7 @@ TEST_F(TGeraEtiquetaTesteiraTest, OneLabelPerCycleWithNewBoxNumbersAfterTheFirst
 
     const TEtiqueta final = executa(job);
 
-    const QList<QByteArray> documentos = impressora.documentos();
+    const QList<QByteArray> documentos = impressora.documentos(3);
     ASSERT_EQ(documentos.size(), 3);
     EXPECT_EQ(documentos[0], QByteArray("^XA^FD123^FS^XZ\r\n"));
     EXPECT_NE(documentos[1], documentos[0]);
@@ -77,7 +77,7 @@ TEST_F(TGeraEtiquetaTesteiraTest, ExemptBoxKeepsItsNumberAndZeroLabelsMeansOne)
     TEtiqueta zero = jobZpl(impressora.porta(), layout);
     zero.qtdEtiquetas = 0;
     executa(zero);
-    EXPECT_EQ(impressora.documentos(),
+    EXPECT_EQ(impressora.documentos(3),
               (QList<QByteArray>{"^XAisento^XZ\r\n", "^XAisento^XZ\r\n", "^XA123^XZ\r\n"}));
 }
 
