@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,6 +24,11 @@ namespace {
 class ImprimeEtiquetaFixaTest : public ErpDatabaseTest {
 protected:
     static QString k(double valor) { return QString::number(valor, 'f', 0); }
+    // A box number of this process: print files live in the shared temporary folder.
+    static QString caixa(const char *numero)
+    {
+        return QStringLiteral("%1-%2").arg(QLatin1String(numero)).arg(QCoreApplication::applicationPid());
+    }
 
     // A fixed-width record "LOTE: " + a trimmed date, and a free record with a number.
     double criaLayoutFixo(const QString &sql, int ativo = 1)
@@ -93,7 +99,7 @@ TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252An
     MensagensDeTeste mensagens;
     QTemporaryDir pasta;
     const QString porta = pasta.filePath(QStringLiteral("lp0"));
-    const TEtiqueta final = executa(jobComLote(porta, criaLayoutFixo(dados), QStringLiteral("FX-1")));
+    const TEtiqueta final = executa(jobComLote(porta, criaLayoutFixo(dados), caixa("FX-1")));
 
     ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
     QFile impresso(porta);
@@ -102,8 +108,8 @@ TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252An
     EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
     EXPECT_TRUE(final.retornoValidacaoTesteira);
     EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    EXPECT_EQ(lotes(QStringLiteral("FX-1")).toInt(), 1);
-    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_FX-1")));
+    EXPECT_EQ(lotes(caixa("FX-1")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-1")));
 }
 
 TEST_F(ImprimeEtiquetaFixaTest, NoDataRowWithdrawsTheLotEntryWithItsParametersAndSendsNothing)
@@ -113,13 +119,13 @@ TEST_F(ImprimeEtiquetaFixaTest, NoDataRowWithdrawsTheLotEntryWithItsParametersAn
     const QString porta = pasta.filePath(QStringLiteral("lp0"));
     const double layout = criaLayoutFixo(QStringLiteral("SELECT CURRENT_DATE \"DATA\", 1 \"VALOR\", 'x' \"NOME\" "
                                                          "FROM dual WHERE :NUMERO_CAIXA = 'nenhuma'"));
-    executa(jobComLote(porta, layout, QStringLiteral("FX-2")));
+    executa(jobComLote(porta, layout, caixa("FX-2")));
 
     const QString esperado = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: "
-                                            "NUMERO_CAIXA = FX-2\rTotal parametros: 1")
-                                 .arg(k(layout));
-    EXPECT_EQ(motivo(QStringLiteral("FX-2")).toString(), QStringLiteral("02-") + esperado);
-    EXPECT_EQ(lotes(QStringLiteral("FX-2")).toInt(), 0);
+                                            "NUMERO_CAIXA = %2\rTotal parametros: 1")
+                                 .arg(k(layout), caixa("FX-2"));
+    EXPECT_EQ(motivo(caixa("FX-2")).toString(), QStringLiteral("02-") + esperado);
+    EXPECT_EQ(lotes(caixa("FX-2")).toInt(), 0);
     EXPECT_FALSE(QFile::exists(porta));
     ASSERT_EQ(mensagens.vistas().size(), 1);
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
@@ -129,20 +135,20 @@ TEST_F(ImprimeEtiquetaFixaTest, APortThatCannotBeOpenedWithdrawsWithFailedPrinti
 {
     MensagensDeTeste mensagens;
     const QString porta = QStringLiteral("/nonexistent/lp0");
-    executa(jobComLote(porta, criaLayoutFixo(dados), QStringLiteral("FX-3")));
+    executa(jobComLote(porta, criaLayoutFixo(dados), caixa("FX-3")));
 
-    EXPECT_EQ(motivo(QStringLiteral("FX-3")).toString(), QStringLiteral("04-Falha na impressão"));
-    EXPECT_EQ(lotes(QStringLiteral("FX-3")).toInt(), 0);
+    EXPECT_EQ(motivo(caixa("FX-3")).toString(), QStringLiteral("04-Falha na impressão"));
+    EXPECT_EQ(lotes(caixa("FX-3")).toInt(), 0);
     ASSERT_EQ(mensagens.vistas().size(), 1);
     EXPECT_EQ(mensagens.vistas()[0].texto, QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta));
-    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_FX-3")));
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-3")));
 }
 
 TEST_F(ImprimeEtiquetaFixaTest, AnInactiveLayoutShowsBothMessagesAndWithdrawsAsAPrintingError)
 {
     MensagensDeTeste mensagens;
     const double layout = criaLayoutFixo(dados, 0);
-    executa(jobComLote(QStringLiteral("/dev/null"), layout, QStringLiteral("FX-4")));
+    executa(jobComLote(QStringLiteral("/dev/null"), layout, caixa("FX-4")));
 
     const QList<MensagemOperador> vistas = mensagens.vistas();
     ASSERT_EQ(vistas.size(), 2);
@@ -150,7 +156,7 @@ TEST_F(ImprimeEtiquetaFixaTest, AnInactiveLayoutShowsBothMessagesAndWithdrawsAsA
     EXPECT_EQ(vistas[0].tamanhoFonte, 20);
     EXPECT_TRUE(vistas[1].texto.startsWith(QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !")));
     EXPECT_EQ(vistas[1].tamanhoFonte, 9);
-    EXPECT_TRUE(motivo(QStringLiteral("FX-4")).toString().startsWith(QStringLiteral("03-Erro ao Imprimir Etiqueta.")));
+    EXPECT_TRUE(motivo(caixa("FX-4")).toString().startsWith(QStringLiteral("03-Erro ao Imprimir Etiqueta.")));
 }
 
 TEST_F(ImprimeEtiquetaFixaTest, AUnicodeFieldSendsAllValuesAsOneTextInUtf8AndKeepsNoPrintFile)
@@ -171,14 +177,14 @@ TEST_F(ImprimeEtiquetaFixaTest, AUnicodeFieldSendsAllValuesAsOneTextInUtf8AndKee
         "(%1, %2, 1, 'V', 'INICIO'), (%3, %2, 2, 'U', 'NOME'), (%4, %2, 3, 'V', 'FIM')")
                            .arg(k(ErpBuilders::novaChave()), k(registro), k(ErpBuilders::novaChave()), k(ErpBuilders::novaChave())));
     ImpressoraRedeDeTeste impressora;
-    TEtiqueta job = jobComLote(impressora.porta(), id, QStringLiteral("UN-1"));
+    TEtiqueta job = jobComLote(impressora.porta(), id, caixa("UN-1"));
     job.geraLoteEntrada = false;
     const TEtiqueta final = executa(job);
 
     EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{QStringLiteral("^XA^FD\u0E41B^FS^XZ\r\n").toUtf8()});
     EXPECT_TRUE(final.retornoValidacaoTesteira);
     EXPECT_TRUE(mensagens.vistas().isEmpty());
-    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_UN-1")));
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("UN-1")));
 }
 
 TEST(ArquivoImpressaoTest, AnExistingPrintFileMovesTheNextToATimestampedName)
