@@ -22,10 +22,21 @@ erp_psql -d "$ERP_DEMO_DB" -c "select l.id_linha_producao as linha, l.descricao,
 host="$BUILD_DIR/bin/erp_host"
 connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;"
 mkdir -p "$BUILD_DIR/demo"
+# The demo data's station parameters (label printer tcp://127.0.0.1:9100) are those of DEMO-STATION.
+export ClientName=${ClientName:-DEMO-STATION}
 if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then export QT_QPA_PLATFORM=offscreen; fi
 
+# The network label printer of the demo station (tcp://127.0.0.1:9100): keeps every label and
+# renders it to a picture.
+labels_dir="$BUILD_DIR/demo/labels"
+rm -rf "$labels_dir"
+[[ -d tools/printer_sim/node_modules ]] || (cd tools/printer_sim && npm ci --no-audit --no-fund >/dev/null)
+node tools/printer_sim/printer_sim.js --port 9100 --out "$labels_dir" >"$BUILD_DIR/demo/printer.log" 2>&1 &
+printer=$!
+
 simulator=
-trap 'if [[ -n $simulator ]]; then kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true; fi; stop_cluster_if_started' EXIT
+trap 'if [[ -n $simulator ]]; then kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true; fi
+      kill $printer 2>/dev/null || true; stop_cluster_if_started' EXIT
 
 case $line_kind in
   aplipack)
@@ -80,3 +91,10 @@ erp_psql -d "$ERP_DEMO_DB" -c "select pa.id_producao_automatica as registro, pa.
 # Boxes whose pre-label is unknown have no line: "TODAS" (line 0) shows them with the others.
 "$host" --connect "$connect" --line 0 --screenshot "$BUILD_DIR/demo/station.png" >/dev/null
 echo "demo: screenshot of the station window in $BUILD_DIR/demo/station.png"
+
+kill "$printer" 2>/dev/null || true
+wait "$printer" 2>/dev/null || true
+labels=$(find "$labels_dir" -name 'label-*.zpl' 2>/dev/null | wc -l)
+pictures=$(find "$labels_dir" -name 'label-*.png' 2>/dev/null | wc -l)
+echo "demo: the labels went to the network printer simulator at tcp://127.0.0.1:9100: $labels arrived, kept in $labels_dir"
+echo "demo: $pictures pictures of them (label-NNN.png) in $labels_dir"

@@ -11,6 +11,7 @@ export ERP_PGSUPER
 export ERP_TEMPLATE_DB=${ERP_TEMPLATE_DB:-erp_template}
 export ERP_DEMO_DB=${ERP_DEMO_DB:-erp}
 export BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
+export ERP_CUPSDIR=${ERP_CUPSDIR:-/var/tmp/erp-cups-$ERP_PGPORT}   # the private CUPS scheduler of the label tests
 PG_BIN=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
 
 # Runs a command as the postgres user when we are root (PostgreSQL refuses to run as root).

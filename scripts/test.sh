@@ -12,5 +12,10 @@ scripts/build.sh
 start_cluster_for_this_run
 scripts/erp-db.sh
 
+# The label tests print through a private CUPS scheduler; it stops with the cluster.
+scripts/cups-start.sh
+export CUPS_SERVER=$ERP_CUPSDIR/cups.sock
+trap 'scripts/cups-stop.sh; stop_cluster_if_started' EXIT
+
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600 "$@"

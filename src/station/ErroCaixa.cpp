@@ -1,6 +1,11 @@
 #include "station/ErroCaixa.h"
 
+#include "labels/ImpressaoErro.h"
+#include "labels/PortaImpressoraEstacao.h"
+
+#include "db/Query.h"
 #include "station/ProducaoAutomaticaLog.h"
+#include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "station/ValoresCaixa.h"
 
@@ -8,13 +13,21 @@ double CaminhoErroCaixa(TThreadLeitura &thread, const ValoresCaixa &caixa)
 {
     const double id = GravaProducaoAutomatica(LinhaErroCaixa(caixa, thread.estadoLinha().vLinhaProducao));
     if (thread.estadoLinha().vImprimiEtiquetaErro == 1)
-        ImpressaoErroCaixa(thread, id);
+        ImpressaoErroCaixa(thread, id, caixa.idioma_padrao);
     if (thread.vEsteira() == QLatin1String("Torfresma"))
         thread.RespostaErroTorfresma(caixa.vERRO);
     return id;
 }
 
-void ImpressaoErroCaixa(TThreadLeitura &, double)
+void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica, double idIdioma)
 {
-    // The error label is printed by the label job of the station; it comes with the label thread.
+    DadosEtiquetaErro dados;
+    dados.portaImpressora = PortaImpressoraEstacao(thread);
+    // A box refused before any pre-label of the run was identified has no line of its own yet;
+    // it is on the line selected in the window, and that line's error layout prints its label.
+    dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao != 0
+        ? thread.estadoLinha().vLinhaProducao
+        : thread.janela().Q_Empresa().field(QStringLiteral("id_linha_producao")).toDouble();
+    dados.nomeTerminal = thread.janela().nomeEstacao();
+    ImpressaoErro(dados, 1, QString::number(idProducaoAutomatica, 'f', 0), idIdioma);
 }

@@ -8,5 +8,6 @@ struct ValoresCaixa;
 // key of the log row. Worker thread; a failure raises and ends the run.
 double CaminhoErroCaixa(TThreadLeitura &thread, const ValoresCaixa &caixa);
 
-// The error label of a failed box (the log row key is its box number). Worker thread.
-void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica);
+// The error label of a failed box (the log row key is its box number) in the box's language
+// (0: language 14). Worker thread.
+void ImpressaoErroCaixa(TThreadLeitura &thread, double idProducaoAutomatica, double idIdioma = 0);

@@ -3,11 +3,13 @@
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TF_MensagemPadrao.h"
 
 #include "EsperaCondicao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,11 +25,20 @@
 class EstacaoEmTeste {
 public:
     explicit EstacaoEmTeste(TThreadLeitura::EtapaProducao etapa = {})
-        : answerer_([this](const MessageRequest &pedido) {
-              std::lock_guard lock(mutex_);
-              mensagens_ << pedido.text;
-              return QMessageBox::Ok;
-          })
+        : answerer_(
+              [this](const MessageRequest &pedido) {
+                  std::lock_guard lock(mutex_);
+                  mensagens_ << pedido.text;
+                  return QMessageBox::Ok;
+              },
+              // The standard messages of label jobs (a printer that is not there, say).
+              [this](QDialog &dialogo) {
+                  if (auto *mensagem = dynamic_cast<TF_MensagemPadrao *>(&dialogo)) {
+                      std::lock_guard lock(mutex_);
+                      mensagens_ << mensagem->lblMsg->text();
+                  }
+                  return int(QDialog::Accepted);
+              })
         , janela_(new TF_ProducaoAutomatizada)
     {
         janela_->setWorkerFactory([this, etapa](TF_ProducaoAutomatizada &janela) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Sends the text as a RAW document named "Spooler Document Name" to the first installed printer
+// whose name contains the filter (ignoring case), or to the default printer when none does.
+// Failures are silent: the document is abandoned.
+void EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto);
+
+// Steps of a job made from a print file, as the spooler reports them.
+enum class EtapaSpool { Nenhuma, AbreImpressora, AdicionaTrabalho, TransfereDados, Escalona };
+struct ResultadoSpool {
+    EtapaSpool falha = EtapaSpool::Nenhuma;
+    int codigoErro = 0;   // the spooler's error code; 0 when the job was scheduled
+};
+
+// Queues the print file, unchanged, as a RAW job on the named printer (the default printer when
+// the name is empty).
+ResultadoSpool EnviaArquivoSpool(const QString &arquivo, const QString &impressora);

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TF_MensagemPadrao.h"
+
+#include <QByteArray>
+#include <QLabel>
+#include <QList>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// A network label printer on loopback: accepts connections on its own thread and keeps the
+// bytes of each connection as one received document.
+class ImpressoraRedeDeTeste {
+public:
+    ImpressoraRedeDeTeste()
+    {
+        escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(escuta_, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco);
+        ::listen(escuta_, 16);
+        socklen_t tamanho = sizeof endereco;
+        ::getsockname(escuta_, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
+        porta_ = ntohs(endereco.sin_port);
+        thread_ = std::thread([this] { atende(); });
+    }
+    ~ImpressoraRedeDeTeste()
+    {
+        parar_ = true;
+        thread_.join();
+        ::close(escuta_);
+    }
+
+    QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(porta_); }
+    QList<QByteArray> documentos() const
+    {
+        std::lock_guard trava(mutex_);
+        return documentos_;
+    }
+    // The documents once at least that many have arrived (a sender's close reaches the listener
+    // a moment after the sender has finished); the time limit only keeps a broken test from hanging.
+    QList<QByteArray> documentos(int esperados) const
+    {
+        std::unique_lock trava(mutex_);
+        chegou_.wait_for(trava, std::chrono::seconds(20), [&] { return documentos_.size() >= esperados; });
+        return documentos_;
+    }
+
+private:
+    void atende()
+    {
+        while (!parar_) {
+            pollfd p{escuta_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int conexao = ::accept(escuta_, nullptr, nullptr);
+            if (conexao < 0)
+                continue;
+            QByteArray recebido;
+            char buffer[4096];
+            ssize_t lidos;
+            while ((lidos = ::read(conexao, buffer, sizeof buffer)) > 0)
+                recebido.append(buffer, lidos);
+            ::close(conexao);
+            {
+                std::lock_guard trava(mutex_);
+                documentos_ << recebido;
+            }
+            chegou_.notify_all();
+        }
+    }
+
+    int escuta_ = -1;
+    quint16 porta_ = 0;
+    std::atomic<bool> parar_ = false;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable chegou_;
+    QList<QByteArray> documentos_;
+    std::thread thread_;
+};
+
+// A free loopback port with nothing listening on it.
+inline QString portaRecusada()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco);
+    socklen_t tamanho = sizeof endereco;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
+    ::close(s);
+    return QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(endereco.sin_port));
+}
+
+struct MensagemOperador {
+    QString texto;
+    int tamanhoFonte = 0;
+};
+
+// Records the standard messages the label thread shows instead of waiting for the operator;
+// message boxes are answered OK.
+class MensagensDeTeste {
+public:
+    MensagensDeTeste()
+        : answerer_([](const MessageRequest &) { return QMessageBox::Ok; }, [this](QDialog &dialogo) {
+              auto &janela = dynamic_cast<TF_MensagemPadrao &>(dialogo);
+              std::lock_guard trava(mutex_);
+              vistas_ << MensagemOperador{janela.lblMsg->text(), janela.lblMsg->font().pointSize()};
+              return int(QDialog::Accepted);
+          })
+    {
+    }
+    QList<MensagemOperador> vistas() const
+    {
+        std::lock_guard trava(mutex_);
+        return vistas_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QList<MensagemOperador> vistas_;
+    MessageBoxes::ScopedAnswerer answerer_;
+};

@@ -1,0 +1,203 @@
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include "core/Encoding.h"
+#include "db/Query.h"
+#include "labels/ArquivoImpressao.h"
+#include "labels/ImpressoraDeTeste.h"
+#include "station/EsperaCondicao.h"
+#include "support/ErpBuilders.h"
+#include "support/ErpTestDatabase.h"
+
+#include "core/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Fixed-field layouts with their records and fields, printed by jobs that record a lot entry.
+class ImprimeEtiquetaFixaTest : public ErpDatabaseTest {
+protected:
+    static QString k(double valor) { return QString::number(valor, 'f', 0); }
+    // A box number of this process: print files live in the shared temporary folder.
+    static QString caixa(const char *numero)
+    {
+        return QStringLiteral("%1-%2").arg(QLatin1String(numero)).arg(QCoreApplication::applicationPid());
+    }
+
+    // A fixed-width record "LOTE: " + a trimmed date, and a free record with a number.
+    double criaLayoutFixo(const QString &sql, int ativo = 1)
+    {
+        const double id = ErpBuilders::novaChave();
+        Query layout(QStringLiteral("Data_Base"),
+                     QStringLiteral("insert into xerma_ven.layout_exp (id_layout_exp, descricao, tipo, ativo, novo_layout, sql) "
+                                    "values (:id, 'FIXO DE TESTE', 'TXT', :ativo, 0, :sql)"));
+        layout.bindReal(QStringLiteral("id"), id);
+        layout.bindInteger(QStringLiteral("ativo"), ativo);
+        layout.bindText(QStringLiteral("sql"), sql);
+        layout.exec();
+        const double r1 = ErpBuilders::novaChave();
+        const double r2 = ErpBuilders::novaChave();
+        database().execute(QStringLiteral("insert into xerma_ven.layout_exp_registro values (%1, %2, 1, 1), (%3, %2, 2, 0)")
+                               .arg(k(r1), k(id), k(r2)));
+        database().execute(QStringLiteral(
+            "insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, formato, tamanho, "
+            "conteudo, nome, elimina_espaco_vazio) values "
+            "(%1, %2, 1, 'FIXO', NULL, 6, 'LOTE:', 'r', 0), (%3, %2, 2, 'V', 'DD/MM/YY', 10, 'DATA', 'd', 1), "
+            "(%4, %5, 1, 'V', '99990D00', NULL, 'VALOR', 'v', 0), (%6, %5, 2, 'V', NULL, NULL, 'NOME', 'n', 0)")
+                               .arg(k(ErpBuilders::novaChave()), k(r1), k(ErpBuilders::novaChave()), k(ErpBuilders::novaChave()), k(r2),
+                                    k(ErpBuilders::novaChave())));
+        return id;
+    }
+
+    static TEtiqueta jobComLote(const QString &porta, double layout, const QString &numeroCaixa)
+    {
+        TEtiqueta job;
+        job.imprimeTesteira = true;
+        job.geraLoteEntrada = true;
+        job.portaImpressora = porta;
+        job.idLayoutImpressao = layout;
+        job.numeroCaixa = numeroCaixa;
+        job.sequencialProduto = 1;
+        job.pesoLiquido = 10.5;
+        job.qtdPC = 12;
+        job.dataProducao = DateTime::now();
+        job.dataImpressa = DateTime::now();
+        job.dataValidade = DateTime::now() + 30;
+        job.idLinhaProducao = 3;
+        return job;
+    }
+
+    static TEtiqueta executa(const TEtiqueta &job)
+    {
+        const auto estado = TGeraEtiquetaTesteira::CriarEtq(job, false);
+        EXPECT_TRUE(esperaCondicao([&] { return estado->processoTerminado(); }));
+        return estado->etiquetaFinal();
+    }
+
+    Variant motivo(const QString &numeroCaixa)
+    {
+        return database().value(QStringLiteral("select motivo from xerma_pcp.lote_entrada_nao_impresso where numero_caixa = '%1'")
+                                    .arg(numeroCaixa));
+    }
+    Variant lotes(const QString &numeroCaixa)
+    {
+        return database().value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where numero_caixa = '%1'").arg(numeroCaixa));
+    }
+
+    const QString dados = QStringLiteral("SELECT CAST('2024-02-01' AS TIMESTAMP) \"DATA\", 1234.5 \"VALOR\", 'Maçã' \"NOME\" "
+                                         "FROM generate_series(1, 2) WHERE :NUMERO_CAIXA IS NOT NULL");
+};
+
+TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252AndTheLotEntryStays)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const TEtiqueta final = executa(jobComLote(porta, criaLayoutFixo(dados), caixa("FX-1")));
+
+    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+    QFile impresso(porta);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    const QString linha = QStringLiteral("LOTE: 01/02/241234,50Maçã");
+    EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
+    EXPECT_TRUE(final.retornoValidacaoTesteira);
+    EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+    EXPECT_EQ(lotes(caixa("FX-1")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-1")));
+}
+
+TEST_F(ImprimeEtiquetaFixaTest, NoDataRowWithdrawsTheLotEntryWithItsParametersAndSendsNothing)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const double layout = criaLayoutFixo(QStringLiteral("SELECT CURRENT_DATE \"DATA\", 1 \"VALOR\", 'x' \"NOME\" "
+                                                         "FROM dual WHERE :NUMERO_CAIXA = 'nenhuma'"));
+    executa(jobComLote(porta, layout, caixa("FX-2")));
+
+    const QString esperado = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: "
+                                            "NUMERO_CAIXA = %2\rTotal parametros: 1")
+                                 .arg(k(layout), caixa("FX-2"));
+    EXPECT_EQ(motivo(caixa("FX-2")).toString(), QStringLiteral("02-") + esperado);
+    EXPECT_EQ(lotes(caixa("FX-2")).toInt(), 0);
+    EXPECT_FALSE(QFile::exists(porta));
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
+}
+
+TEST_F(ImprimeEtiquetaFixaTest, APortThatCannotBeOpenedWithdrawsWithFailedPrintingAndRemovesThePrintFile)
+{
+    MensagensDeTeste mensagens;
+    const QString porta = QStringLiteral("/nonexistent/lp0");
+    executa(jobComLote(porta, criaLayoutFixo(dados), caixa("FX-3")));
+
+    EXPECT_EQ(motivo(caixa("FX-3")).toString(), QStringLiteral("04-Falha na impressão"));
+    EXPECT_EQ(lotes(caixa("FX-3")).toInt(), 0);
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(mensagens.vistas()[0].texto, QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta));
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-3")));
+}
+
+TEST_F(ImprimeEtiquetaFixaTest, AnInactiveLayoutShowsBothMessagesAndWithdrawsAsAPrintingError)
+{
+    MensagensDeTeste mensagens;
+    const double layout = criaLayoutFixo(dados, 0);
+    executa(jobComLote(QStringLiteral("/dev/null"), layout, caixa("FX-4")));
+
+    const QList<MensagemOperador> vistas = mensagens.vistas();
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_EQ(vistas[0].texto, QStringLiteral("O Layout Informado(%1) encontra-se inativo! Por favor, verifique!").arg(k(layout)));
+    EXPECT_EQ(vistas[0].tamanhoFonte, 20);
+    EXPECT_TRUE(vistas[1].texto.startsWith(QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !")));
+    EXPECT_EQ(vistas[1].tamanhoFonte, 9);
+    EXPECT_TRUE(motivo(caixa("FX-4")).toString().startsWith(QStringLiteral("03-Erro ao Imprimir Etiqueta.")));
+}
+
+TEST_F(ImprimeEtiquetaFixaTest, AUnicodeFieldSendsAllValuesAsOneTextInUtf8AndKeepsNoPrintFile)
+{
+    MensagensDeTeste mensagens;
+    const double id = ErpBuilders::novaChave();
+    Query layout(QStringLiteral("Data_Base"),
+                 QStringLiteral("insert into xerma_ven.layout_exp (id_layout_exp, descricao, tipo, ativo, novo_layout, sql) "
+                                "values (:id, 'UNICODE', 'TXT', 1, 0, :sql)"));
+    layout.bindReal(QStringLiteral("id"), id);
+    layout.bindText(QStringLiteral("sql"), QStringLiteral("SELECT '^XA^FD' \"INICIO\", '410E4200' \"NOME\", '^FS^XZ' \"FIM\" "
+                                                          "FROM dual WHERE :NUMERO_CAIXA IS NOT NULL"));
+    layout.exec();
+    const double registro = ErpBuilders::novaChave();
+    database().execute(QStringLiteral("insert into xerma_ven.layout_exp_registro values (%1, %2, 1, 0)").arg(k(registro), k(id)));
+    database().execute(QStringLiteral(
+        "insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, tipo, conteudo) values "
+        "(%1, %2, 1, 'V', 'INICIO'), (%3, %2, 2, 'U', 'NOME'), (%4, %2, 3, 'V', 'FIM')")
+                           .arg(k(ErpBuilders::novaChave()), k(registro), k(ErpBuilders::novaChave()), k(ErpBuilders::novaChave())));
+    ImpressoraRedeDeTeste impressora;
+    TEtiqueta job = jobComLote(impressora.porta(), id, caixa("UN-1"));
+    job.geraLoteEntrada = false;
+    const TEtiqueta final = executa(job);
+
+    EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{QStringLiteral("^XA^FD\u0E41B^FS^XZ\r\n").toUtf8()});
+    EXPECT_TRUE(final.retornoValidacaoTesteira);
+    EXPECT_TRUE(mensagens.vistas().isEmpty());
+    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("UN-1")));
+}
+
+TEST(ArquivoImpressaoTest, AnExistingPrintFileMovesTheNextToATimestampedName)
+{
+    const QString numero = QStringLiteral("TS-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const std::optional<QString> primeiro = EscolheArquivoImpressao(numero);
+    ASSERT_TRUE(primeiro);
+    GravaArquivoImpressao(*primeiro, {QStringLiteral("A")});
+    const std::optional<QString> segundo = EscolheArquivoImpressao(numero);
+    ASSERT_TRUE(segundo);
+    EXPECT_NE(*segundo, *primeiro);
+    EXPECT_TRUE(segundo->contains(QRegularExpression(QStringLiteral("etiqueta_TS-\\d+\\d{6}_\\d{2}_\\d{2}_\\d{2}$"))));
+    QFile::remove(*primeiro);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include "labels/ImpressoraDeTeste.h"
+#include "support/ErpBuilders.h"
+#include "station/EsperaCondicao.h"
+#include "support/ErpTestDatabase.h"
+
+#include "core/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoteEntradaEtiquetaTest : public ErpDatabaseTest {
+protected:
+    static TEtiqueta jobQueGrava(const QString &numeroCaixa)
+    {
+        TEtiqueta job;
+        job.geraLoteEntrada = true;
+        job.geraProducaoAutomatica = true;
+        job.numeroCaixa = numeroCaixa;
+        job.sequencialProduto = 1;
+        job.pesoLiquido = 10.5;
+        job.qtdPC = 12;
+        job.PreEtiquetasLeitura = QStringLiteral("ABC");
+        job.PreEtiquetaQtdePecas = 12;
+        job.idTabelaPcp = Variant(5003.0);
+        job.idItemTabelaPcp = Variant(6005.0);
+        job.idLinhaProducao = 3;
+        job.dataProducao = DateTime::now();
+        job.dataImpressa = DateTime::now();
+        job.dataValidade = DateTime::now() + 30;
+        return job;
+    }
+
+    static TEtiqueta executa(const TEtiqueta &job)
+    {
+        const auto estado = TGeraEtiquetaTesteira::CriarEtq(job, false);
+        EXPECT_TRUE(esperaCondicao([&] { return estado->processoTerminado(); }));
+        return estado->etiquetaFinal();
+    }
+
+    int lotes(const QString &numeroCaixa)
+    {
+        return database().value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where numero_caixa = '%1'").arg(numeroCaixa)).toInt();
+    }
+
+    Variant coluna(const QString &coluna, const QString &numeroCaixa)
+    {
+        return database().value(QStringLiteral("select %1 from xerma_pcp.lote_entrada where numero_caixa = '%2'").arg(coluna, numeroCaixa));
+    }
+};
+
+TEST_F(LoteEntradaEtiquetaTest, TheLotEntryKeepsNullsForZeroKeysAndTheAutomationRowHasTheLineString)
+{
+    const TEtiqueta final = executa(jobQueGrava(QStringLiteral("LE-1")));
+
+    EXPECT_FALSE(final.idLoteEntradaGerado.isEmptyOrNull());
+    EXPECT_EQ(coluna(QStringLiteral("producao"), QStringLiteral("LE-1")).toInt(), 1);
+    EXPECT_TRUE(coluna(QStringLiteral("id_processo"), QStringLiteral("LE-1")).isNull());
+    EXPECT_TRUE(coluna(QStringLiteral("peso_padrao_real"), QStringLiteral("LE-1")).isNull());
+    EXPECT_EQ(coluna(QStringLiteral("quantidade"), QStringLiteral("LE-1")).toInt(), 12);
+    const QString id = QString::number(final.idLoteEntradaGerado.toDouble(), 'f', 0);
+    EXPECT_EQ(database().value(QStringLiteral("select string_plc || '|' || mensagem_erro || '|' || origem_automatica "
+                                              "from xerma_pcp.producao_automatica where id_lote_entrada = %1").arg(id))
+                  .toString(),
+              QStringLiteral("ABC%12%10500g|Gerado Lote Entrada (Saída de Produção)|0"));
+}
+
+TEST_F(LoteEntradaEtiquetaTest, SlaughterLotsOfAJobAreBookedOnlyOnce)
+{
+    database().execute(QStringLiteral("insert into xerma_pec.lote_abate (id_lote_abate, codigo_empresa) values (880001, 1)"));
+    TEtiqueta job = jobQueGrava(QStringLiteral("LE-2"));
+    job.atualizaLoteAbate = 1;
+    job.qtdEtiquetas = 2;
+    job.listaLoteAbate = std::make_shared<TListaLoteAbate>(TListaLoteAbate{{Variant(880001.0), Variant(7.0)}});
+    executa(job);
+    EXPECT_EQ(database().value(QStringLiteral("select count(*) || '/' || sum(quantidade_peca) from xerma_pcp.lote_entrada_lote_abate "
+                                              "where id_lote_abate = 880001"))
+                  .toString(),
+              QStringLiteral("1/7"));
+}
+
+TEST_F(LoteEntradaEtiquetaTest, AFailedRecordingShowsItsMessageAndEndsTheJob)
+{
+    MensagensDeTeste mensagens;
+    TEtiqueta job = jobQueGrava(QStringLiteral("LE-3"));
+    job.sequencialProduto = 987654;   // no such product
+    job.qtdEtiquetas = 3;
+    const TEtiqueta final = executa(job);
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_TRUE(mensagens.vistas()[0].texto.startsWith(QStringLiteral("Problemas ao gerar Etiqueta Testeira!")));
+    EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 12);
+    EXPECT_EQ(final.iteracaoEtiquetas, 1);
+}
+
+TEST_F(LoteEntradaEtiquetaTest, BoxesTakeTheNextFreeSlotOfTheProductShelves)
+{
+    const QString produto = QStringLiteral("880010");
+    database().execute(QStringLiteral("insert into xerma_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material) "
+                                      "values (%1, '%1', 'PRATELEIRA', 1000)").arg(produto));
+    database().execute(QStringLiteral("insert into xerma_pcp.prateleira values (880011, 1, 1, %1), (880012, 1, 2, %1)").arg(produto));
+    database().execute(QStringLiteral("insert into xerma_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) values "
+                                      "(880021, 880011, 1), (880022, 880011, 2), (880023, 880012, 1), (880024, 880012, 2)"));
+    for (const char *caixa : {"PR-1", "PR-2", "PR-3"}) {
+        TEtiqueta job = jobQueGrava(QLatin1String(caixa));
+        job.sequencialProduto = produto.toDouble();
+        job.atualizaPrateleira = true;
+        job.tipoPrateleira = QStringLiteral("P");
+        executa(job);
+    }
+    // The order after the highest taken one, first shelf by corridor and number, until some shelf's
+    // last slot is taken; then the lowest free order of each shelf.
+    EXPECT_EQ(database().value(QStringLiteral(
+                  "select string_agg(l.numero_caixa, ',' order by i.id_item_prateleira) from xerma_pcp.item_prateleira i "
+                  "join xerma_pcp.lote_entrada l on l.id_lote_entrada = i.id_lote_entrada where i.id_prateleira in (880011, 880012)"))
+                  .toString(),
+              QStringLiteral("PR-1,PR-2,PR-3"));
+}
+
+TEST_F(LoteEntradaEtiquetaTest, ASecondCopyMarksItsBoxAndUnmarksItWhenPrintingFails)
+{
+    MensagensDeTeste mensagens;
+    ImpressoraRedeDeTeste impressora;
+    const TEtiqueta original = executa(jobQueGrava(QStringLiteral("SV-1")));
+    const double layout = ErpBuilders::criaLayout(
+        {.sql = QStringLiteral("SELECT :NUMERO_CAIXA \"CAIXA\" FROM dual"), .zpl = QStringLiteral("^XA<<CAIXA>>^XZ")});
+    TEtiqueta segunda;
+    segunda.imprimeTesteira = true;
+    segunda.seta2ViaImpressa = true;
+    segunda.idMotivoSegundaVia = Variant(3.0);
+    segunda.idLoteEntrada = original.idLoteEntradaGerado;
+    segunda.numeroCaixa = QStringLiteral("SV-1");
+    segunda.nomeTerminal = QStringLiteral("ESTACAO");
+    segunda.idLayoutImpressao = layout;
+    segunda.portaImpressora = impressora.porta();
+    executa(segunda);
+    EXPECT_EQ(coluna(QStringLiteral("segunda_via"), QStringLiteral("SV-1")).toInt(), 1);
+    EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{"^XASV-1^XZ\r\n"});
+
+    segunda.portaImpressora = portaRecusada();
+    executa(segunda);
+    EXPECT_EQ(coluna(QStringLiteral("segunda_via"), QStringLiteral("SV-1")).toInt(), 0);
+    const QString id = QString::number(original.idLoteEntradaGerado.toDouble(), 'f', 0);
+    EXPECT_EQ(database().value(QStringLiteral("select count(*) || '/' || min(id_motivo_segunda_via) || '/' || min(estacao) "
+                                              "from xerma_pcp.segunda_via where id_lote_entrada = %1").arg(id))
+                  .toString(),
+              QStringLiteral("2/3/ESTACAO"));
+}
+
+TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
+{
+    MensagensDeTeste mensagens;
+    const TEtiqueta antigo = executa(jobQueGrava(QStringLiteral("RP-OLD")));
+    const QString idAntigo = QString::number(antigo.idLoteEntradaGerado.toDouble(), 'f', 0);
+    database().execute(QStringLiteral("insert into xerma_pcp.conta_corrente_lote (id_lote_entrada, sequencial_produto, entrada_saida, "
+                                      "data_criacao) values (%1, 1, 'E', xerma.sysdate())").arg(idAntigo));
+
+    TEtiqueta job = jobQueGrava(QStringLiteral("RP-NEW"));
+    job.reprocessamento = 1;
+    job.idLoteAnteriorRep = antigo.idLoteEntradaGerado;
+    job.imprimeTesteira = true;
+    job.idLayoutImpressao = 987654321;   // no such layout: the label cannot be printed and the job ends
+    executa(job);
+    EXPECT_EQ(database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
+                                              "where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("1/1"));
+    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
+                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("ES"));
+
+    // Withdrawing the new box (a fixed layout without data) restores the old one and deletes
+    // only the most recent movement of today.
+    TEtiqueta retirado = jobQueGrava(QStringLiteral("RP-NEW2"));
+    retirado.reprocessamento = 1;
+    retirado.idLoteAnteriorRep = antigo.idLoteEntradaGerado;
+    TGeraEtiquetaTesteira thread(retirado, false);
+    thread.validouEtq = true;
+    thread.GeraLoteEntrada();
+    thread.CancelaLoteEntrada(QStringLiteral("02-teste"));
+    EXPECT_EQ(database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
+                                              "where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("0/0"));
+    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
+                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("ES"));
+    EXPECT_EQ(lotes(QStringLiteral("RP-NEW2")), 0);
+    EXPECT_EQ(database().value(QStringLiteral("select motivo from xerma_pcp.lote_entrada_nao_impresso where numero_caixa = 'RP-NEW2'"))
+                  .toString(),
+              QStringLiteral("02-teste"));
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "labels/PortaImpressora.h"
+#include "labels/SpoolImpressora.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+
+#include "labels/ImpressoraDeTeste.h"
+#include "station/EsperaCondicao.h"
+
+#include "core/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// A queue of the private CUPS scheduler (scripts/cups-start.sh) whose device is a listener on
+// loopback; removed again at the end. The default printer is chosen for this process only
+// (PRINTER), so test programs running at the same time do not take each other's default.
+class FilaCups {
+public:
+    FilaCups(const QString &nome, bool padrao) : nome_(nome)
+    {
+        lpadmin({QStringLiteral("-p"), nome_, QStringLiteral("-E"), QStringLiteral("-v"),
+                 QStringLiteral("socket://127.0.0.1:%1").arg(impressora_.porta().section(QLatin1Char(':'), -1))});
+        if (padrao)
+            qputenv("PRINTER", nome_.toUtf8());
+    }
+    ~FilaCups()
+    {
+        if (qgetenv("PRINTER") == nome_.toUtf8())
+            qunsetenv("PRINTER");
+        lpadmin({QStringLiteral("-x"), nome_});
+    }
+
+    ImpressoraRedeDeTeste &impressora() { return impressora_; }
+
+private:
+    static void lpadmin(const QStringList &argumentos)
+    {
+        QProcess processo;
+        processo.start(QStringLiteral("lpadmin"), argumentos);
+        processo.waitForFinished(30000);
+        EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+    }
+
+    QString nome_;
+    ImpressoraRedeDeTeste impressora_;
+};
+
+class SpoolImpressoraTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+            GTEST_SKIP() << "no private CUPS scheduler: start it with scripts/cups-start.sh and set CUPS_SERVER";
+    }
+    static QString nome(const char *base) { return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(QCoreApplication::applicationPid()); }
+    static bool recebeu(FilaCups &fila, int documentos)
+    {
+        return esperaCondicao([&] { return fila.impressora().documentos().size() >= documentos; }, 60000);
+    }
+};
+
+TEST_F(SpoolImpressoraTest, GenericSendsARawDocumentToTheFirstPrinterWithGenericInItsName)
+{
+    FilaCups padrao(nome("Padrao"), true);
+    FilaCups generica(nome("Zebra_generic"), false);
+    EnviaParaPorta(QStringLiteral("^XA^FDAçúcar^FS^XZ"), QStringLiteral("generic"));
+    ASSERT_TRUE(recebeu(generica, 1));
+    EXPECT_EQ(generica.impressora().documentos()[0], QStringLiteral("^XA^FDAçúcar^FS^XZ").toUtf8());
+    EXPECT_TRUE(padrao.impressora().documentos().isEmpty());
+}
+
+TEST_F(SpoolImpressoraTest, APrintFileReachesTheDefaultPrinterUnchanged)
+{
+    FilaCups padrao(nome("Padrao"), true);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_1"));
+    QFile escrito(arquivo);
+    ASSERT_TRUE(escrito.open(QIODevice::WriteOnly));
+    escrito.write("A\r\nB\r\n");
+    escrito.close();
+
+    TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
+    EXPECT_EQ(thread.ImprimeArquivoSpool(arquivo, QString()), 0);
+    ASSERT_TRUE(recebeu(padrao, 1));
+    EXPECT_EQ(padrao.impressora().documentos()[0], QByteArray("A\r\nB\r\n"));
+}
+
+TEST_F(SpoolImpressoraTest, AMissingPrinterShowsTheDefaultPrinterMessageInTheSmallFont)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_2"));
+    QFile escrito(arquivo);
+    ASSERT_TRUE(escrito.open(QIODevice::WriteOnly));
+    escrito.write("A\r\n");
+    escrito.close();
+
+    TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
+    EXPECT_NE(thread.ImprimeArquivoSpool(arquivo, QStringLiteral("Nao_Existe")), 0);
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_TRUE(mensagens.vistas()[0].texto.startsWith(QStringLiteral("Impressora Padrão não localizada !\r")));
+    EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 9);
+}
+
+TEST_F(SpoolImpressoraTest, TsprnPrintsTheTextAsPagesOnTheSelectedPrinter)
+{
+    FilaCups padrao(nome("Padrao"), true);
+    EnviaParaPorta(QStringLiteral("PRODUTO: 123 Linguiça\r\nPESO: 18,400 KG"), QStringLiteral("TSPRN"));
+    ASSERT_TRUE(recebeu(padrao, 1));
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("pagina.pdf"));
+    QFile documento(pdf);
+    ASSERT_TRUE(documento.open(QIODevice::WriteOnly));
+    documento.write(padrao.impressora().documentos()[0]);
+    documento.close();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("PRODUTO: 123 Linguiça"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("PESO: 18,400 KG"))) << texto.toStdString();
+}
+
+} // namespace
