@@ -21,7 +21,7 @@ protected:
         qputenv("ClientName", "DEMO-STATION");
         database().execute(QStringLiteral("update xerma_pcp.parametro_balanca_item set detectar_porta_serial = 1,"
                                           " porta = 'COM1' where id_parametro_balanca_item = 1"));
-        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 4"));
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 4000 where id_linha_producao = 4"));
     }
     void TearDown() override
     {

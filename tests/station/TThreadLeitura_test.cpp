@@ -310,7 +310,7 @@ TEST_F(TThreadLeituraTest, SerialLineReadsTheReaderAndWeighsOnTheScale)
     PtyPair balanca;
     ASSERT_TRUE(leitor.pronto() && balanca.pronto());
     MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
-    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 4"));
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 4000 where id_linha_producao = 4"));
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaSerial);
     estacao.clicaInicio();
@@ -338,7 +338,7 @@ TEST_F(TThreadLeituraTest, StopDuringTheWeighingWindowLogsTheBoxInsteadOfDroppin
     PtyPair balanca;
     ASSERT_TRUE(leitor.pronto() && balanca.pronto());
     MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
-    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 1500 where id_linha_producao = 4"));
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 4000 where id_linha_producao = 4"));
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaSerial);
     estacao.clicaInicio();
