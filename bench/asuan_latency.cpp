@@ -13,6 +13,7 @@
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
 #include "ui/MessageBoxes.h"
+#include "Percentil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,13 +49,6 @@ void dorme(int ms)
     QEventLoop laco;
     QTimer::singleShot(ms, &laco, &QEventLoop::quit);
     laco.exec();
-}
-
-double percentil(std::vector<double> valores, double p)
-{
-    std::sort(valores.begin(), valores.end());
-    const std::size_t i = std::min(valores.size() - 1, std::size_t(p * double(valores.size() - 1) + 0.5));
-    return valores[i];
 }
 
 } // namespace

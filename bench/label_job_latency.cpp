@@ -5,6 +5,7 @@
 
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/ErpTestDatabase.h"
+#include "Percentil.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,12 +39,6 @@ TEtiqueta etiquetaDaCaixa(const QString &porta)
     job.dataImpressa = DateTime::now();
     job.dataValidade = DateTime::now() + 30;
     return job;
-}
-
-double percentil(std::vector<double> valores, double p)
-{
-    std::sort(valores.begin(), valores.end());
-    return valores[std::min(valores.size() - 1, std::size_t(p * double(valores.size())))];
 }
 
 } // namespace

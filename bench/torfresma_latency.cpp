@@ -15,6 +15,7 @@
 #include "station/TThreadLeitura.h"
 #include "support/ErpTestDatabase.h"
 #include "ui/MessageBoxes.h"
+#include "Percentil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -114,13 +115,6 @@ struct ContagemPorCaixa {
         duracoesMs.push_back(ms);
     }
 };
-
-double percentil(std::vector<double> valores, double p)
-{
-    std::sort(valores.begin(), valores.end());
-    const std::size_t i = std::min(valores.size() - 1, std::size_t(p * double(valores.size() - 1) + 0.5));
-    return valores[i];
-}
 
 } // namespace
 
