@@ -1,8 +1,8 @@
 #include "production/EtiquetaCaixa.h"
 
 #include "db/Query.h"
-#include "labels/EtiquetaDaCaixa.h"
-#include "labels/PortaImpressoraEstacao.h"
+#include "production/EtiquetaDaCaixa.h"
+#include "station/PortaImpressoraEstacao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "station/MensagensErro.h"
 #include "station/ProducaoAutomaticaLog.h"

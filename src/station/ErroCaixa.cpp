@@ -1,7 +1,7 @@
 #include "station/ErroCaixa.h"
 
 #include "labels/ImpressaoErro.h"
-#include "labels/PortaImpressoraEstacao.h"
+#include "station/PortaImpressoraEstacao.h"
 
 #include "db/Query.h"
 #include "station/ProducaoAutomaticaLog.h"

@@ -1,4 +1,4 @@
-#include "labels/PortaImpressoraEstacao.h"
+#include "station/PortaImpressoraEstacao.h"
 
 #include "db/DatabaseHelpers.h"
 #include "db/Query.h"

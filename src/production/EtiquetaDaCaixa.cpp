@@ -1,4 +1,4 @@
-#include "labels/EtiquetaDaCaixa.h"
+#include "production/EtiquetaDaCaixa.h"
 
 #include "core/FormatSettings.h"
 #include "station/ValoresCaixa.h"
