@@ -15,10 +15,12 @@
 #include "station/TThreadLeitura.h"
 #include "support/ErpTestDatabase.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TF_MensagemPadrao.h"
 #include "Percentil.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTcpServer>
@@ -126,12 +128,30 @@ int main(int argc, char **argv)
     QTemporaryDir pastaLog;
     qputenv("STATION_LOG_PASTA", pastaLog.path().toLocal8Bit());
     qputenv("TMPDIR", pastaLog.path().toLocal8Bit());   // the run's monitor file goes there too
-    MessageBoxes::ScopedAnswerer respostas([](const MessageRequest &pedido) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(pedido.text));
-        return QMessageBox::Ok;
-    });
+    qputenv("ClientName", "DEMO-STATION");   // the station whose label printer is set below
+    MessageBoxes::ScopedAnswerer respostas(
+        [](const MessageRequest &pedido) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(pedido.text));
+            return QMessageBox::Ok;
+        },
+        [](QDialog &dialogo) {
+            if (auto *mensagem = dynamic_cast<TF_MensagemPadrao *>(&dialogo))
+                std::fprintf(stderr, "label message: %s\n", qPrintable(mensagem->lblMsg->text()));
+            return int(QDialog::Accepted);
+        });
 
     ErpTestDatabase banco;
+    // Every box label goes to a network printer on loopback that takes whatever it is sent.
+    QTcpServer impressora;
+    impressora.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&impressora, &QTcpServer::newConnection, [&impressora] {
+        while (QTcpSocket *conexao = impressora.nextPendingConnection()) {
+            QObject::connect(conexao, &QTcpSocket::readyRead, conexao, [conexao] { conexao->readAll(); });
+            QObject::connect(conexao, &QTcpSocket::disconnected, conexao, &QObject::deleteLater);
+        }
+    });
+    banco.execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'"
+                                 " where estacao = 'DEMO-STATION'").arg(impressora.serverPort()));
     quint16 porta = 0;
     {
         QTcpServer livre;
