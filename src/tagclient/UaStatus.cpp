@@ -6,7 +6,7 @@
 namespace ua {
 namespace {
 
-// The codes a server of this kind answers most; names as the OPC UA specification gives them.
+// The codes a server of this kind answers most, under their standard OPC UA names.
 constexpr std::pair<std::uint32_t, const char *> knownCodes[] = {
     {0x00000000, "Good"},
     {0x80010000, "BadUnexpectedError"},
