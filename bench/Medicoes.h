@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -12,4 +17,20 @@ inline double percentil(std::vector<double> valores, double p)
     std::sort(valores.begin(), valores.end());
     const std::size_t i = std::min(valores.size() - 1, std::size_t(p * double(valores.size() - 1) + 0.5));
     return valores[i];
+}
+
+// CPU seconds this process has used so far, user and system.
+inline double segundosCpu()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop for a while; it sleeps while nothing happens.
+inline void dorme(int ms)
+{
+    QEventLoop laco;
+    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+    laco.exec();
 }

@@ -13,7 +13,7 @@
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
 #include "ui/MessageBoxes.h"
-#include "Percentil.h"
+#include "Medicoes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,21 +35,6 @@ using Relogio = std::chrono::steady_clock;
 
 constexpr int caixas = 200;
 constexpr int esperaOciosaMs = 10000;
-
-double segundosCpu()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the event loop for a while; it sleeps while nothing happens.
-void dorme(int ms)
-{
-    QEventLoop laco;
-    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
-    laco.exec();
-}
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/ErpTestDatabase.h"
-#include "Percentil.h"
+#include "Medicoes.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -16,7 +16,7 @@
 #include "support/ErpTestDatabase.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
-#include "Percentil.h"
+#include "Medicoes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,21 +47,6 @@ constexpr auto esperaOciosa = std::chrono::seconds(10);
 // 50 ms unless BENCH_INTERVALO_MS says otherwise (0: back to back).
 const auto intervaloEntreCaixas = std::chrono::milliseconds(
     qEnvironmentVariableIsSet("BENCH_INTERVALO_MS") ? qEnvironmentVariableIntValue("BENCH_INTERVALO_MS") : 50);
-
-double segundosCpu()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the event loop for a while; it sleeps while nothing happens.
-void dorme(int ms)
-{
-    QEventLoop laco;
-    QTimer::singleShot(ms, &laco, &QEventLoop::quit);
-    laco.exec();
-}
 
 // Runs the event loop (sleeping while there is nothing to do) until the condition holds, looking
 // at it every 20 ms, or until the time is up.
