@@ -83,6 +83,42 @@ DateOrder dateOrderOf(const QString &shortDateFormat)
 
 const QString timePattern = QStringLiteral(R"((\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[.,](\d{1,3}))?)?)");
 
+// Numbers and dates of every box are parsed with the same one or two separators: the pattern of
+// each separator is compiled once per thread.
+const QRegularExpression &compiledFor(QHash<QChar, QRegularExpression> &compiled, QChar separator,
+                                      QString (*pattern)(QChar))
+{
+    auto found = compiled.find(separator);
+    if (found == compiled.end())
+        found = compiled.insert(separator, QRegularExpression(pattern(separator)));
+    return *found;
+}
+
+QString numberPattern(QChar decimalSeparator)
+{
+    const QString decimal = QRegularExpression::escape(QString(decimalSeparator));
+    return QStringLiteral(R"(^\s*([+-]?)(\d*)(?:%1(\d*))?(?:[eE]([+-]?\d+))?\s*$)").arg(decimal);
+}
+
+QString localDatePattern(QChar dateSeparator)
+{
+    const QString separators = QRegularExpression::escape(QString(dateSeparator) + QStringLiteral("/-."));
+    return QStringLiteral(R"(^(\d{1,4})[%1](\d{1,2})[%1](\d{1,4}))").arg(separators)
+        + QStringLiteral(R"((?:\s+%1)?$)").arg(timePattern);
+}
+
+const QRegularExpression &numberGrammar(QChar decimalSeparator)
+{
+    thread_local QHash<QChar, QRegularExpression> compiled;
+    return compiledFor(compiled, decimalSeparator, numberPattern);
+}
+
+const QRegularExpression &localDateGrammar(QChar dateSeparator)
+{
+    thread_local QHash<QChar, QRegularExpression> compiled;
+    return compiledFor(compiled, dateSeparator, localDatePattern);
+}
+
 std::optional<DateTime> dateTimeOf(int year, int month, int day, const QRegularExpressionMatch &match, int firstTimeGroup)
 {
     const auto part = [&](int offset) { return match.captured(firstTimeGroup + offset).toInt(); };
@@ -157,9 +193,7 @@ QString FormatSettings::formatFixed(double value, int decimals, bool groupThousa
 
 std::optional<double> FormatSettings::parseNumber(const QString &text) const
 {
-    const QString decimal = QRegularExpression::escape(QString(decimalSeparator));
-    const QRegularExpression grammar(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:%1(\d*))?(?:[eE]([+-]?\d+))?\s*$)").arg(decimal));
-    const QRegularExpressionMatch match = grammar.match(text);
+    const QRegularExpressionMatch match = numberGrammar(decimalSeparator).match(text);
     if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(3) == 0))
         return std::nullopt;
     QString plain = match.captured(1) + match.captured(2);
@@ -186,16 +220,11 @@ std::optional<qint64> FormatSettings::parseInteger(const QString &text) const
 std::optional<DateTime> FormatSettings::parseDateTime(const QString &text) const
 {
     const QString trimmed = text.trimmed();
-    QString optionalTime = QStringLiteral("(?:[ T]+%1)?").arg(timePattern);
-
-    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2}))") + optionalTime + QLatin1Char('$'));
+    static const QRegularExpression iso(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T]+%1)?$)").arg(timePattern));
     if (const auto match = iso.match(trimmed); match.hasMatch())
         return dateTimeOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), match, 4);
 
-    const QString separators = QRegularExpression::escape(QString(dateSeparator) + QStringLiteral("/-."));
-    const QRegularExpression local(QStringLiteral(R"(^(\d{1,4})[%1](\d{1,2})[%1](\d{1,4}))").arg(separators)
-                                   + optionalTime.replace(QLatin1String("[ T]"), QLatin1String(R"(\s)")) + QLatin1Char('$'));
-    if (const auto match = local.match(trimmed); match.hasMatch()) {
+    if (const auto match = localDateGrammar(dateSeparator).match(trimmed); match.hasMatch()) {
         const DateOrder order = dateOrderOf(shortDateFormat);
         const int year = fullYear(match.captured(order.year + 1).toInt(), match.capturedLength(order.year + 1));
         return dateTimeOf(year, match.captured(order.month + 1).toInt(), match.captured(order.day + 1).toInt(), match, 4);

@@ -2,6 +2,7 @@
 
 #include "db/OdbcHandle.h"
 #include "db/SqlDialect.h"
+#include "db/StatementTextCache.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,8 @@ public:
     Counters counters() const { return {statements_.load(), commits_.load()}; }
     // Called by Query for every statement it runs (connection held).
     void countStatement();
+    // The text handed to the driver for a statement text (connection held).
+    const ParsedSql &driverText(const QString &sql) { return driverTexts_.driverText(sql, dialect_); }
 
     // Manual commit mode for a transaction (connection held; Transaction does this).
     void beginTransaction();
@@ -87,6 +90,7 @@ private:
     SQLHDBC handle_ = SQL_NULL_HANDLE;
     SqlDialect dialect_ = SqlDialect::Oracle;
     std::function<void(DatabaseConnection &)> afterConnect_;
+    StatementTextCache driverTexts_;
 
     mutable std::recursive_mutex statementMutex_;
     bool inTransaction_ = false;

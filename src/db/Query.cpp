@@ -2,7 +2,6 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/OdbcStatement.h"
-#include "db/SqlParameters.h"
 
 Query::Query(const QString &databaseName) : databaseName_(databaseName) {}
 
@@ -50,7 +49,7 @@ void Query::run(bool readRows)
     if (!connection.isConnected())
         throw DatabaseError(QStringLiteral("A conexão %1 não está aberta").arg(databaseName_));
 
-    const ParsedSql parsed = parseSqlParameters(adaptSql(sql_, connection.dialect()));
+    const ParsedSql parsed = connection.driverText(sql_);
     std::vector<Variant> values;
     values.reserve(parsed.names.size());
     for (const QString &name : parsed.names) {

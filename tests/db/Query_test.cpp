@@ -76,6 +76,29 @@ TEST_F(QueryTest, BindsEachKindOfValueAndANameUsedTwice)
     EXPECT_TRUE(q.field("n").isNull());
 }
 
+TEST_F(QueryTest, TheSameTextRunsAgainWithItsNewValuesAlsoAfterManyOtherTexts)
+{
+    const auto nomeDe = [](int id) {
+        Query q;
+        q.setSql("select nome from public.amostra where id = :id");
+        q.bindInteger("id", id);
+        q.open();
+        return q.field("nome").toString();
+    };
+    EXPECT_EQ(nomeDe(1), "um");
+    EXPECT_EQ(nomeDe(2), "dois");
+    // Texts built with their values inside, more than a connection keeps worked out.
+    for (int n = 0; n < 1200; ++n) {
+        Query q;
+        q.setSql(QStringLiteral("select %1 + :um as n from dual").arg(n));
+        q.bindInteger("um", 1);
+        q.open();
+        ASSERT_EQ(q.field("n").toInt(), n + 1);
+    }
+    EXPECT_EQ(nomeDe(3), QString::fromUtf8("três"));
+    EXPECT_EQ(nomeDe(1), "um");
+}
+
 TEST_F(QueryTest, TextBoundAgainstANumberColumnIsConvertedByTheDatabase)
 {
     Query q;
