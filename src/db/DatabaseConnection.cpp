@@ -65,8 +65,10 @@ SQLHDBC DatabaseConnection::detach()
 {
     auto guard = lock();
     SQLHDBC handle = handle_;
-    if (!ownConnection_)
+    if (!ownConnection_) {
         handle_ = SQL_NULL_HANDLE;
+        preparedStatements_.forget();
+    }
     return handle;
 }
 
@@ -101,6 +103,7 @@ void DatabaseConnection::close()
     auto guard = lock();
     inTransaction_ = false;
     handle_ = SQL_NULL_HANDLE;
+    preparedStatements_.forget();
     ownConnection_.reset();
     ownEnvironment_.reset();
 }
@@ -110,6 +113,7 @@ void DatabaseConnection::adopt(SQLHDBC handle)
     auto guard = lock();
     dialect_ = detectDialect(handle);
     handle_ = handle;
+    preparedStatements_.forget();
 }
 
 SqlDialect DatabaseConnection::detectDialect(SQLHDBC handle)
@@ -168,11 +172,14 @@ void DatabaseConnection::closeQueries()
         query->close();
 }
 
-void DatabaseConnection::countStatement()
+StatementResult DatabaseConnection::run(const ParsedSql &statement, const std::vector<Variant> &values, bool readRows)
 {
     ++statements_;
     if (!inTransaction_)
         ++commits_;
+    if (dialect_ == SqlDialect::PostgreSQL)
+        return preparedStatements_.run(handle_, statement, values, readRows, inTransaction_);
+    return runOdbcStatement(handle_, statement.text, values, readRows);
 }
 
 void DatabaseConnection::beginTransaction()

@@ -2,6 +2,7 @@
 
 #include "db/OdbcHandle.h"
 #include "db/SqlDialect.h"
+#include "db/PreparedStatements.h"
 #include "db/StatementTextCache.h"
 
 #include <QString>
@@ -63,10 +64,13 @@ public:
         quint64 commits = 0;
     };
     Counters counters() const { return {statements_.load(), commits_.load()}; }
-    // Called by Query for every statement it runs (connection held).
-    void countStatement();
     // The text handed to the driver for a statement text (connection held).
     const ParsedSql &driverText(const QString &sql) { return driverTexts_.driverText(sql, dialect_); }
+    // Runs one statement for Query (connection held) and counts it; on PostgreSQL a statement
+    // that runs again is prepared on the server.
+    StatementResult run(const ParsedSql &statement, const std::vector<Variant> &values, bool readRows);
+    // What is prepared on the server for this connection (read by tests).
+    qsizetype preparedStatementCount() const { return preparedStatements_.preparedCount(); }
 
     // Manual commit mode for a transaction (connection held; Transaction does this).
     void beginTransaction();
@@ -91,6 +95,7 @@ private:
     SqlDialect dialect_ = SqlDialect::Oracle;
     std::function<void(DatabaseConnection &)> afterConnect_;
     StatementTextCache driverTexts_;
+    PreparedStatements preparedStatements_;
 
     mutable std::recursive_mutex statementMutex_;
     bool inTransaction_ = false;

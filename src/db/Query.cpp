@@ -1,7 +1,6 @@
 #include "db/Query.h"
 
 #include "db/DatabaseConnection.h"
-#include "db/OdbcStatement.h"
 
 Query::Query(const QString &databaseName) : databaseName_(databaseName) {}
 
@@ -59,8 +58,7 @@ void Query::run(bool readRows)
         values.push_back(bound->second);
     }
 
-    connection.countStatement();
-    StatementResult result = runOdbcStatement(connection.handle(), parsed.text, values, readRows);
+    StatementResult result = connection.run(parsed, values, readRows);
     rowsAffected_ = result.rowsAffected;
     if (!readRows)
         return;

@@ -9,7 +9,9 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
-QString replaceParameters(const QString &code, QStringList &names)
+// Replaces each `:name` with `marker(position)`, position counted from 1 over the whole text.
+template <typename Marker>
+QString replaceParameters(const QString &code, QStringList &names, Marker marker)
 {
     QString out;
     out.reserve(code.size());
@@ -36,7 +38,7 @@ QString replaceParameters(const QString &code, QStringList &names)
         while (end < code.size() && isNameChar(code[end]))
             ++end;
         names << code.mid(i + 1, end - i - 1).toUpper();
-        out += QLatin1Char('?');
+        out += marker(names.size());
         i = end;
     }
     return out;
@@ -47,6 +49,12 @@ QString replaceParameters(const QString &code, QStringList &names)
 ParsedSql parseSqlParameters(const QString &sql)
 {
     ParsedSql parsed;
-    parsed.text = rewriteSqlCode(sql, [&](const QString &code) { return replaceParameters(code, parsed.names); });
+    parsed.text = rewriteSqlCode(sql, [&](const QString &code) {
+        return replaceParameters(code, parsed.names, [](qsizetype) { return QStringLiteral("?"); });
+    });
+    QStringList again;
+    parsed.numberedText = rewriteSqlCode(sql, [&](const QString &code) {
+        return replaceParameters(code, again, [](qsizetype position) { return QStringLiteral("$%1").arg(position); });
+    });
     return parsed;
 }

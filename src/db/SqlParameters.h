@@ -6,10 +6,11 @@
 // A statement text with its `:name` parameters replaced by positional `?` markers.
 // `names` holds, in order, the name behind each marker (upper case: names match in any case);
 // a name used twice appears twice. `:=`, `::`, literals, quoted identifiers and comments are
-// left alone.
+// left alone. `numberedText` has PostgreSQL's `$1`, `$2`, ... in place of the markers.
 struct ParsedSql {
     QString text;
     QStringList names;
+    QString numberedText;
 };
 
 ParsedSql parseSqlParameters(const QString &sql);

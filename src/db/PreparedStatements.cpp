@@ -1,0 +1,169 @@
+#include "db/PreparedStatements.h"
+
+#include "db/DatabaseError.h"
+#include "db/OdbcHandle.h"
+#include "db/SqlLexer.h"
+
+#include <sqlext.h>
+
+namespace {
+
+constexpr qsizetype maximumTracked = 2048;
+
+// PREPARE takes queries and data statements only.
+bool isPreparableKind(const QString &sql)
+{
+    for (const SqlSegment &segment : splitSql(sql)) {
+        if (segment.kind == SqlSegment::Kind::LineComment || segment.kind == SqlSegment::Kind::BlockComment)
+            continue;
+        if (segment.kind != SqlSegment::Kind::Code)
+            return false;
+        const QString code = segment.text.trimmed();
+        if (code.isEmpty())
+            continue;
+        qsizetype length = 0;
+        while (length < code.size() && code[length].isLetter())
+            ++length;
+        const QString keyword = code.left(length).toLower();
+        return keyword == QLatin1String("select") || keyword == QLatin1String("insert") ||
+               keyword == QLatin1String("update") || keyword == QLatin1String("delete") ||
+               keyword == QLatin1String("with");
+    }
+    return false;
+}
+
+// The parameter types of the prepared statement, as the driver types the values it writes into
+// the statement: numbers with decimals as float8, date-times as timestamp, everything else as
+// an untyped literal that the server types from where it stands. Binary values are not prepared.
+std::optional<QString> parameterTypes(const std::vector<Variant> &values)
+{
+    QStringList types;
+    for (const Variant &value : values) {
+        switch (value.type()) {
+        case Variant::Type::Real:
+            types << QStringLiteral("float8");
+            break;
+        case Variant::Type::DateTime:
+            types << QStringLiteral("timestamp");
+            break;
+        case Variant::Type::Bytes:
+            return std::nullopt;
+        default:
+            types << QStringLiteral("unknown");
+        }
+    }
+    return types.join(QLatin1Char(','));
+}
+
+bool autocommitIsOn(SQLHDBC connection)
+{
+    SQLULEN mode = SQL_AUTOCOMMIT_ON;
+    const SQLRETURN rc = SQLGetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr);
+    return odbcSucceeded(rc) && mode == SQL_AUTOCOMMIT_ON;
+}
+
+QString executeText(const QString &name, std::size_t valueCount)
+{
+    if (valueCount == 0)
+        return QStringLiteral("EXECUTE ") + name;
+    QStringList markers;
+    for (std::size_t i = 0; i < valueCount; ++i)
+        markers << QStringLiteral("?");
+    return QStringLiteral("EXECUTE %1(%2)").arg(name, markers.join(QStringLiteral(", ")));
+}
+
+bool isUnknownStatementName(const DatabaseError &error)
+{
+    return error.sqlState() == QLatin1String("26000");
+}
+
+} // namespace
+
+StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
+                                        bool readRows, bool inTransaction)
+{
+    const std::optional<QString> types = parameterTypes(values);
+    if (!types)
+        return runOdbcStatement(connection, statement.text, values, readRows);
+    const QString key = *types + QLatin1Char('\n') + statement.numberedText;
+    QString name = names_.value(key);
+    if (name.isEmpty() && isPreparableKind(statement.text) && shouldPrepare(connection, key, inTransaction))
+        name = prepare(connection, statement, *types, key);
+    if (name.isEmpty())
+        return runOdbcStatement(connection, statement.text, values, readRows);
+    try {
+        return runOdbcStatement(connection, executeText(name, values.size()), values, readRows);
+    } catch (const DatabaseError &error) {
+        // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
+        if (!isUnknownStatementName(error))
+            throw;
+        forget();
+        if (inTransaction)
+            throw;
+        return runOdbcStatement(connection, statement.text, values, readRows);
+    }
+}
+
+void PreparedStatements::forget()
+{
+    names_.clear();
+    runsAsText_.clear();
+    refused_.clear();
+    support_ = DriverSupport::Unknown;
+}
+
+bool PreparedStatements::shouldPrepare(SQLHDBC connection, const QString &key, bool inTransaction)
+{
+    if (inTransaction || refused_.contains(key) || names_.size() >= maximumPrepared)
+        return false;
+    // Texts built with their values inside run once each: only a text seen before is prepared.
+    if (runsAsText_.size() >= maximumTracked)
+        runsAsText_.clear();
+    if (++runsAsText_[key] < 2)
+        return false;
+    return autocommitIsOn(connection) && driverBindsExecuteValues(connection);
+}
+
+// A driver that prepares statements on the server itself cannot bind values to EXECUTE.
+bool PreparedStatements::driverBindsExecuteValues(SQLHDBC connection)
+{
+    if (support_ != DriverSupport::Unknown)
+        return support_ == DriverSupport::Yes;
+    const QString name = nextName();
+    support_ = DriverSupport::No;
+    try {
+        runOdbcStatement(connection, QStringLiteral("PREPARE %1 (unknown) AS SELECT $1::text AS valor").arg(name), {}, false);
+        const StatementResult result = runOdbcStatement(connection, executeText(name, 1), {Variant(QStringLiteral("x"))}, true);
+        if (result.rows.size() == 1 && result.rows.front().front().toString() == QLatin1String("x"))
+            support_ = DriverSupport::Yes;
+    } catch (const DatabaseError &) {
+    }
+    try {
+        runOdbcStatement(connection, QStringLiteral("DEALLOCATE ") + name, {}, false);
+    } catch (const DatabaseError &) {
+    }
+    return support_ == DriverSupport::Yes;
+}
+
+QString PreparedStatements::prepare(SQLHDBC connection, const ParsedSql &statement, const QString &types,
+                                    const QString &key)
+{
+    const QString name = nextName();
+    const QString declared = types.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(types);
+    try {
+        runOdbcStatement(connection, QStringLiteral("PREPARE %1%2 AS %3").arg(name, declared, statement.numberedText), {},
+                         false);
+    } catch (const DatabaseError &) {
+        // Say, a value whose type its place does not tell: the statement keeps running as text.
+        refused_.insert(key);
+        return {};
+    }
+    runsAsText_.remove(key);
+    names_.insert(key, name);
+    return name;
+}
+
+QString PreparedStatements::nextName()
+{
+    return QStringLiteral("estacao_%1").arg(++lastNumber_);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Variant.h"
+#include "db/OdbcStatement.h"
+#include "db/SqlParameters.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <sql.h>
+
+#include <optional>
+#include <vector>
+
+// The statements a PostgreSQL session keeps prepared for the station. PostgreSQL parses and
+// plans a statement sent as text each time it runs, which for most of the station's queries
+// costs more than running them (the ERP's own database keeps such plans by itself). A query or
+// data statement that runs a second time with the same kinds of values is prepared once
+// (PREPARE) and from then on runs as EXECUTE, its values bound by the driver exactly as before.
+// Statements the server will not prepare, and every statement when the driver cannot bind
+// values to EXECUTE, run as text. Nothing is prepared inside a transaction.
+// Not thread-safe: the connection that owns it is held while it is used.
+class PreparedStatements {
+public:
+    StatementResult run(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
+                        bool readRows, bool inTransaction);
+    // The session changed or ended: what was prepared there is gone.
+    void forget();
+    qsizetype preparedCount() const { return names_.size(); }
+
+    static constexpr qsizetype maximumPrepared = 256;
+
+private:
+    enum class DriverSupport { Unknown, Yes, No };
+
+    bool shouldPrepare(SQLHDBC connection, const QString &key, bool inTransaction);
+    bool driverBindsExecuteValues(SQLHDBC connection);
+    QString prepare(SQLHDBC connection, const ParsedSql &statement, const QString &types, const QString &key);
+    QString nextName();
+
+    DriverSupport support_ = DriverSupport::Unknown;
+    QHash<QString, QString> names_;   // statement key -> name of its prepared statement
+    QHash<QString, int> runsAsText_;  // statement key -> runs as text so far
+    QSet<QString> refused_;           // statement keys the server would not prepare
+    int lastNumber_ = 0;
+};

@@ -1,0 +1,137 @@
+#include "db/DatabaseConnection.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "support/ErpTestDatabase.h"
+
+namespace {
+
+class PreparedStatementsTest : public ErpDatabaseTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ErpDatabaseTest::SetUpTestSuite();
+        database().execute("create table public.pesagem (id numeric(10) primary key, peso numeric(12,3), "
+                           "pesado timestamp(0), nome varchar(20))");
+    }
+
+    void SetUp() override { database().execute("delete from public.pesagem"); }
+
+    static DatabaseConnection &conexao() { return DatabaseConnection::byAlias("Data_Base"); }
+
+    static void insere(int id, const Variant &peso, const Variant &nome)
+    {
+        Query q("Data_Base", "insert into public.pesagem (id, peso, pesado, nome) values (:id, :peso, :pesado, :nome)");
+        q.bind("id", id);
+        q.bind("peso", peso);
+        q.bindDateTime("pesado", DateTime::fromParts(2026, 12, 15, 6, 0, id % 60));
+        q.bind("nome", nome);
+        q.exec();
+    }
+
+    static Variant campo(const char *coluna, int id)
+    {
+        Query q("Data_Base", QStringLiteral("select %1 from public.pesagem where id = :id").arg(QLatin1String(coluna)));
+        q.bind("id", id);
+        q.open();
+        return q.eof() ? Variant() : q.value(0);
+    }
+};
+
+// Every kind of value keeps its meaning once the statement runs prepared: decimals are not
+// cut to integers, texts that look like numbers stay texts, nulls stay null.
+TEST_F(PreparedStatementsTest, ValuesKeepTheirMeaningOnEveryRun)
+{
+    const qsizetype antes = conexao().preparedStatementCount();
+    struct Caso {
+        int id;
+        Variant peso;
+        Variant nome;
+        double pesoLido;
+    };
+    const Caso casos[] = {
+        {1, Variant(12.5), Variant(QStringLiteral("um")), 12.5},
+        {2, Variant(1.25), Variant(QStringLiteral("007")), 1.25},
+        {3, Variant(3), Variant(QStringLiteral("o'neil; drop")), 3.0},
+        {4, Variant(0.001), Variant(Variant::null), 0.001},
+        {5, Variant(7.75), Variant(QStringLiteral("cinco")), 7.75},
+    };
+    for (const Caso &caso : casos)
+        insere(caso.id, caso.peso, caso.nome);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.id);
+        EXPECT_DOUBLE_EQ(campo("peso", caso.id).toDouble(), caso.pesoLido);
+        const Variant nome = campo("nome", caso.id);
+        if (caso.nome.isNull())
+            EXPECT_TRUE(nome.isNull());
+        else
+            EXPECT_EQ(nome.toString(), caso.nome.toString());
+        EXPECT_EQ(campo("pesado", caso.id).toDateTime(), DateTime::fromParts(2026, 12, 15, 6, 0, caso.id));
+    }
+    for (const double peso : {1.25, 0.5, 2.75}) {
+        Query q("Data_Base", "select :peso * 2 as dobro, :quantidade + 1 as seguinte from dual");
+        q.bindReal("peso", peso);
+        q.bindInteger("quantidade", 9);
+        q.open();
+        EXPECT_DOUBLE_EQ(q.field("dobro").toDouble(), peso * 2);
+        EXPECT_EQ(q.field("seguinte").toInt(), 10);
+    }
+    EXPECT_GT(conexao().preparedStatementCount(), antes) << "statements that ran again were prepared";
+}
+
+TEST_F(PreparedStatementsTest, AStatementTheServerWillNotPrepareStillRuns)
+{
+    // Its value's type cannot be told from where it stands, so only the text form runs.
+    for (int vez = 0; vez < 3; ++vez) {
+        Query q("Data_Base", "select :valor is null as vazio from dual");
+        q.bindText("valor", QStringLiteral("x"));
+        q.open();
+        EXPECT_FALSE(q.field("vazio").toBool());
+    }
+}
+
+TEST_F(PreparedStatementsTest, StatementsRunAgainAfterTheSessionDroppedWhatWasPrepared)
+{
+    insere(1, Variant(1.5), Variant(QStringLiteral("um")));
+    insere(2, Variant(2.5), Variant(QStringLiteral("dois")));
+    ASSERT_EQ(campo("nome", 1).toString(), "um");
+    ASSERT_EQ(campo("nome", 2).toString(), "dois");
+    database().execute("DEALLOCATE ALL");
+    EXPECT_EQ(campo("nome", 1).toString(), "um");
+    insere(3, Variant(3.5), Variant(QStringLiteral("três")));
+    EXPECT_EQ(campo("nome", 3).toString(), QString::fromUtf8("três"));
+}
+
+TEST_F(PreparedStatementsTest, APreparedStatementInsideATransactionIsUndoneWithIt)
+{
+    insere(1, Variant(1.5), Variant(QStringLiteral("um")));
+    insere(2, Variant(2.5), Variant(QStringLiteral("dois")));
+    {
+        Transaction transacao;
+        insere(3, Variant(3.5), Variant(QStringLiteral("três")));
+        EXPECT_THROW(insere(1, Variant(9.0), Variant(QStringLiteral("repetido"))), DatabaseError);
+    }
+    EXPECT_TRUE(campo("nome", 3).isEmptyOrNull()) << "no row 3";
+    EXPECT_EQ(campo("peso", 1).toDouble(), 1.5);
+}
+
+// A driver that prepares on the server by itself cannot bind values to EXECUTE: every
+// statement then runs as text.
+TEST_F(PreparedStatementsTest, ADriverThatPreparesByItselfRunsEveryStatementAsText)
+{
+    DatabaseConnection propria(QStringLiteral("PREPARA_NO_SERVIDOR"));
+    propria.open(database().connectionString().replace(QStringLiteral("UseServerSidePrepare=0"),
+                                                       QStringLiteral("UseServerSidePrepare=1")));
+    insere(1, Variant(1.25), Variant(QStringLiteral("um")));
+    insere(2, Variant(2.5), Variant(QStringLiteral("dois")));
+    for (int vez = 0; vez < 3; ++vez) {
+        Query q("PREPARA_NO_SERVIDOR", "select id, nome from public.pesagem where peso = :peso");
+        q.bindReal("peso", 2.5);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.field("nome").toString(), "dois");
+    }
+    EXPECT_EQ(propria.preparedStatementCount(), 0);
+}
+
+} // namespace
