@@ -6,6 +6,9 @@
 
 #include <sqlext.h>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 constexpr qsizetype maximumTracked = 2048;
@@ -85,10 +88,19 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
     const std::optional<QString> types = parameterTypes(values);
     if (!types)
         return runOdbcStatement(connection, statement.text, values, readRows);
+    const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
+    if (outsideTransaction)
+        preparePending(connection);
+
     const QString key = *types + QLatin1Char('\n') + statement.numberedText;
     QString name = names_.value(key);
-    if (name.isEmpty() && isPreparableKind(statement.text) && shouldPrepare(connection, key, inTransaction))
-        name = prepare(connection, statement, *types, key);
+    if (name.isEmpty() && isPreparableKind(statement.text) && isWorthPreparing(key)) {
+        const Pending toPrepare{statement.numberedText, *types};
+        if (outsideTransaction)
+            name = prepare(connection, key, toPrepare);
+        else
+            pending_.insert(key, toPrepare);
+    }
     if (name.isEmpty())
         return runOdbcStatement(connection, statement.text, values, readRows);
     try {
@@ -98,7 +110,7 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
         if (!isUnknownStatementName(error))
             throw;
         forget();
-        if (inTransaction)
+        if (!outsideTransaction)
             throw;
         return runOdbcStatement(connection, statement.text, values, readRows);
     }
@@ -108,20 +120,48 @@ void PreparedStatements::forget()
 {
     names_.clear();
     runsAsText_.clear();
+    pending_.clear();
     refused_.clear();
     support_ = DriverSupport::Unknown;
 }
 
-bool PreparedStatements::shouldPrepare(SQLHDBC connection, const QString &key, bool inTransaction)
+// Texts built with their values inside run once each: only a text seen before is prepared.
+bool PreparedStatements::isWorthPreparing(const QString &key)
 {
-    if (inTransaction || refused_.contains(key) || names_.size() >= maximumPrepared)
+    if (refused_.contains(key) || pending_.contains(key) || names_.size() >= maximumPrepared)
         return false;
-    // Texts built with their values inside run once each: only a text seen before is prepared.
     if (runsAsText_.size() >= maximumTracked)
         runsAsText_.clear();
-    if (++runsAsText_[key] < 2)
-        return false;
-    return autocommitIsOn(connection) && driverBindsExecuteValues(connection);
+    return ++runsAsText_[key] >= 2;
+}
+
+void PreparedStatements::preparePending(SQLHDBC connection)
+{
+    if (pending_.isEmpty())
+        return;
+    const QHash<QString, Pending> pending = std::exchange(pending_, {});
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        if (names_.size() < maximumPrepared)
+            prepare(connection, it.key(), it.value());
+}
+
+QString PreparedStatements::prepare(SQLHDBC connection, const QString &key, const Pending &statement)
+{
+    if (!driverBindsExecuteValues(connection))
+        return {};
+    const QString name = nextName();
+    const QString declared = statement.types.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(statement.types);
+    try {
+        runOdbcStatement(connection, QStringLiteral("PREPARE %1%2 AS %3").arg(name, declared, statement.numberedText), {},
+                         false);
+    } catch (const DatabaseError &) {
+        // Say, a value whose type its place does not tell: the statement keeps running as text.
+        refused_.insert(key);
+        return {};
+    }
+    runsAsText_.remove(key);
+    names_.insert(key, name);
+    return name;
 }
 
 // A driver that prepares statements on the server itself cannot bind values to EXECUTE.
@@ -143,24 +183,6 @@ bool PreparedStatements::driverBindsExecuteValues(SQLHDBC connection)
     } catch (const DatabaseError &) {
     }
     return support_ == DriverSupport::Yes;
-}
-
-QString PreparedStatements::prepare(SQLHDBC connection, const ParsedSql &statement, const QString &types,
-                                    const QString &key)
-{
-    const QString name = nextName();
-    const QString declared = types.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(types);
-    try {
-        runOdbcStatement(connection, QStringLiteral("PREPARE %1%2 AS %3").arg(name, declared, statement.numberedText), {},
-                         false);
-    } catch (const DatabaseError &) {
-        // Say, a value whose type its place does not tell: the statement keeps running as text.
-        refused_.insert(key);
-        return {};
-    }
-    runsAsText_.remove(key);
-    names_.insert(key, name);
-    return name;
 }
 
 QString PreparedStatements::nextName()

@@ -10,7 +10,6 @@
 
 #include <sql.h>
 
-#include <optional>
 #include <vector>
 
 // The statements a PostgreSQL session keeps prepared for the station. PostgreSQL parses and
@@ -19,7 +18,9 @@
 // data statement that runs a second time with the same kinds of values is prepared once
 // (PREPARE) and from then on runs as EXECUTE, its values bound by the driver exactly as before.
 // Statements the server will not prepare, and every statement when the driver cannot bind
-// values to EXECUTE, run as text. Nothing is prepared inside a transaction.
+// values to EXECUTE, run as text.
+// A failed statement inside a transaction may end the transaction, so PREPARE runs only outside
+// one: statements seen inside a transaction are prepared before the next statement outside.
 // Not thread-safe: the connection that owns it is held while it is used.
 class PreparedStatements {
 public:
@@ -33,15 +34,21 @@ public:
 
 private:
     enum class DriverSupport { Unknown, Yes, No };
+    struct Pending {
+        QString numberedText;
+        QString types;
+    };
 
-    bool shouldPrepare(SQLHDBC connection, const QString &key, bool inTransaction);
+    bool isWorthPreparing(const QString &key);
+    void preparePending(SQLHDBC connection);
+    QString prepare(SQLHDBC connection, const QString &key, const Pending &statement);
     bool driverBindsExecuteValues(SQLHDBC connection);
-    QString prepare(SQLHDBC connection, const ParsedSql &statement, const QString &types, const QString &key);
     QString nextName();
 
     DriverSupport support_ = DriverSupport::Unknown;
-    QHash<QString, QString> names_;   // statement key -> name of its prepared statement
-    QHash<QString, int> runsAsText_;  // statement key -> runs as text so far
-    QSet<QString> refused_;           // statement keys the server would not prepare
+    QHash<QString, QString> names_;    // statement key -> name of its prepared statement
+    QHash<QString, int> runsAsText_;   // statement key -> runs as text so far
+    QHash<QString, Pending> pending_;  // seen inside a transaction, to prepare outside
+    QSet<QString> refused_;            // statement keys the server would not prepare
     int lastNumber_ = 0;
 };

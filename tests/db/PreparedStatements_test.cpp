@@ -115,6 +115,26 @@ TEST_F(PreparedStatementsTest, APreparedStatementInsideATransactionIsUndoneWithI
     EXPECT_EQ(campo("peso", 1).toDouble(), 1.5);
 }
 
+TEST_F(PreparedStatementsTest, StatementsOfATransactionArePreparedAndARefusalLeavesTheTransactionWhole)
+{
+    insere(1, Variant(1.5), Variant(QStringLiteral("um")));   // the driver is known by now
+    for (int id = 10; id <= 12; ++id) {
+        const qsizetype antes = conexao().preparedStatementCount();
+        Transaction transacao;
+        Query recusada("Data_Base", "select :valor is null as vazio from dual");
+        recusada.bindText("valor", QStringLiteral("x"));
+        recusada.open();
+        Query q("Data_Base", "update public.pesagem set nome = :nome where id = :id");
+        q.bindText("nome", QStringLiteral("caixa %1").arg(id));
+        q.bindInteger("id", 1);
+        q.exec();
+        transacao.commit();
+        EXPECT_EQ(campo("nome", 1).toString(), QStringLiteral("caixa %1").arg(id));   // prepares what is pending
+        if (id == 11)
+            EXPECT_EQ(conexao().preparedStatementCount(), antes + 1) << "the update, seen twice in transactions, prepared outside";
+    }
+}
+
 // A driver that prepares on the server by itself cannot bind values to EXECUTE: every
 // statement then runs as text.
 TEST_F(PreparedStatementsTest, ADriverThatPreparesByItselfRunsEveryStatementAsText)
