@@ -117,7 +117,9 @@ TEST_F(PreparedStatementsTest, APreparedStatementInsideATransactionIsUndoneWithI
 
 TEST_F(PreparedStatementsTest, StatementsOfATransactionArePreparedAndARefusalLeavesTheTransactionWhole)
 {
-    insere(1, Variant(1.5), Variant(QStringLiteral("um")));   // the driver is known by now
+    insere(1, Variant(1.5), Variant(QStringLiteral("um")));
+    campo("nome", 1);
+    campo("nome", 1);   // prepared now, and the driver is known
     for (int id = 10; id <= 12; ++id) {
         const qsizetype antes = conexao().preparedStatementCount();
         Transaction transacao;
