@@ -94,7 +94,7 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
 
     const QString key = *types + QLatin1Char('\n') + statement.numberedText;
     QString name = names_.value(key);
-    if (name.isEmpty() && isPreparableKind(statement.text) && isWorthPreparing(key)) {
+    if (name.isEmpty() && isWorthPreparing(key, statement.text)) {
         const Pending toPrepare{statement.numberedText, *types};
         if (outsideTransaction)
             name = prepare(connection, key, toPrepare);
@@ -126,12 +126,18 @@ void PreparedStatements::forget()
 }
 
 // Texts built with their values inside run once each: only a text seen before is prepared.
-bool PreparedStatements::isWorthPreparing(const QString &key)
+bool PreparedStatements::isWorthPreparing(const QString &key, const QString &text)
 {
     if (refused_.contains(key) || pending_.contains(key) || names_.size() >= maximumPrepared)
         return false;
     if (runsAsText_.size() >= maximumTracked)
         runsAsText_.clear();
+    if (refused_.size() >= maximumTracked)
+        refused_.clear();
+    if (!isPreparableKind(text)) {   // a CALL, say: not looked at again
+        refused_.insert(key);
+        return false;
+    }
     return ++runsAsText_[key] >= 2;
 }
 

@@ -39,7 +39,7 @@ private:
         QString types;
     };
 
-    bool isWorthPreparing(const QString &key);
+    bool isWorthPreparing(const QString &key, const QString &text);
     void preparePending(SQLHDBC connection);
     QString prepare(SQLHDBC connection, const QString &key, const Pending &statement);
     bool driverBindsExecuteValues(SQLHDBC connection);
@@ -49,6 +49,6 @@ private:
     QHash<QString, QString> names_;    // statement key -> name of its prepared statement
     QHash<QString, int> runsAsText_;   // statement key -> runs as text so far
     QHash<QString, Pending> pending_;  // seen inside a transaction, to prepare outside
-    QSet<QString> refused_;            // statement keys the server would not prepare
+    QSet<QString> refused_;            // statement keys that are not prepared: refused, or not a query
     int lastNumber_ = 0;
 };
