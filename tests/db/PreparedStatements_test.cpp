@@ -62,10 +62,11 @@ TEST_F(PreparedStatementsTest, ValuesKeepTheirMeaningOnEveryRun)
         SCOPED_TRACE(caso.id);
         EXPECT_DOUBLE_EQ(campo("peso", caso.id).toDouble(), caso.pesoLido);
         const Variant nome = campo("nome", caso.id);
-        if (caso.nome.isNull())
+        if (caso.nome.isNull()) {
             EXPECT_TRUE(nome.isNull());
-        else
+        } else {
             EXPECT_EQ(nome.toString(), caso.nome.toString());
+        }
         EXPECT_EQ(campo("pesado", caso.id).toDateTime(), DateTime::fromParts(2026, 12, 15, 6, 0, caso.id));
     }
     for (const double peso : {1.25, 0.5, 2.75}) {
@@ -132,8 +133,10 @@ TEST_F(PreparedStatementsTest, StatementsOfATransactionArePreparedAndARefusalLea
         q.exec();
         transacao.commit();
         EXPECT_EQ(campo("nome", 1).toString(), QStringLiteral("caixa %1").arg(id));   // prepares what is pending
-        if (id == 11)
-            EXPECT_EQ(conexao().preparedStatementCount(), antes + 1) << "the update, seen twice in transactions, prepared outside";
+        if (id == 11) {
+            EXPECT_EQ(conexao().preparedStatementCount(), antes + 1)
+                << "the update, seen twice in transactions, prepared outside";
+        }
     }
 }
 

@@ -92,8 +92,28 @@ private:
     QTcpSocket socket_;
 };
 
+// The serial reader + scale line with its reader and scale on two pseudo-terminals (COM2, COM1).
+struct LinhaSerialEmTeste {
+    PtyPair leitor;
+    PtyPair balanca;
+    MapaPortasCom portas{{1, balanca.b()}, {2, leitor.b()}};
+    EstacaoEmTeste estacao;
+};
+
 class TThreadLeituraTest : public ErpDatabaseTest {
 protected:
+    // Starts the serial line with the weighing window given; true once it waits for a box.
+    static bool iniciaLinhaSerial(LinhaSerialEmTeste &linha, int timeoutPesagemMs)
+    {
+        if (!linha.leitor.pronto() || !linha.balanca.pronto())
+            return false;
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = %1 where id_linha_producao = 4")
+                               .arg(timeoutPesagemMs));
+        linha.estacao.selecionaLinha(linhaSerial);
+        linha.estacao.clicaInicio();
+        return linha.estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor);
+    }
+
     void SetUp() override
     {
         qputenv("STATION_LOG_PASTA", pastaLog.path().toLocal8Bit());
@@ -306,15 +326,9 @@ TEST_F(TThreadLeituraTest, AplipackLineReadsTheControllersMessages)
 
 TEST_F(TThreadLeituraTest, SerialLineReadsTheReaderAndWeighsOnTheScale)
 {
-    PtyPair leitor;
-    PtyPair balanca;
-    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
-    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
-    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 4000 where id_linha_producao = 4"));
-    EstacaoEmTeste estacao;
-    estacao.selecionaLinha(linhaSerial);
-    estacao.clicaInicio();
-    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor))
+    LinhaSerialEmTeste linha;
+    auto &[leitor, balanca, portas, estacao] = linha;
+    ASSERT_TRUE(iniciaLinhaSerial(linha, 4000))
         << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
 
     EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
@@ -334,15 +348,9 @@ TEST_F(TThreadLeituraTest, SerialLineReadsTheReaderAndWeighsOnTheScale)
 
 TEST_F(TThreadLeituraTest, StopDuringTheWeighingWindowLogsTheBoxInsteadOfDroppingIt)
 {
-    PtyPair leitor;
-    PtyPair balanca;
-    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
-    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
-    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 4000 where id_linha_producao = 4"));
-    EstacaoEmTeste estacao;
-    estacao.selecionaLinha(linhaSerial);
-    estacao.clicaInicio();
-    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor));
+    LinhaSerialEmTeste linha;
+    auto &[leitor, balanca, portas, estacao] = linha;
+    ASSERT_TRUE(iniciaLinhaSerial(linha, 4000));
 
     // The scale sends nothing; the operator stops while the box is being weighed.
     escreve(leitor.a(), "0000000020000004002R1012%\r");
@@ -360,15 +368,9 @@ TEST_F(TThreadLeituraTest, StopDuringTheWeighingWindowLogsTheBoxInsteadOfDroppin
 
 TEST_F(TThreadLeituraTest, WeighingWindowWithoutTimeGivesError0002DespiteTheScalesLastString)
 {
-    PtyPair leitor;
-    PtyPair balanca;
-    ASSERT_TRUE(leitor.pronto() && balanca.pronto());
-    MapaPortasCom portas({{1, balanca.b()}, {2, leitor.b()}});
-    database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 0 where id_linha_producao = 4"));
-    EstacaoEmTeste estacao;
-    estacao.selecionaLinha(linhaSerial);
-    estacao.clicaInicio();
-    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor));
+    LinhaSerialEmTeste linha;
+    auto &[leitor, balanca, portas, estacao] = linha;
+    ASSERT_TRUE(iniciaLinhaSerial(linha, 0));
 
     EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
     ASSERT_TRUE(esperaCondicao([&] { return !estacao.janela().handOver().value(HandOverFields::RetornoComPortBalanca).isEmpty(); }));
