@@ -11,10 +11,16 @@ SET search_path = xerma, public, oracle;
 ------------------------------------------------------------------------------
 
 -- SYSDATE: local server time, to the second, plus the offset of xerma.relogio_servidor.
+-- PL/pgSQL keeps the plan of its query for the session; an SQL function with a subquery is
+-- not inlined and would be planned again in every statement that calls it.
 CREATE OR REPLACE FUNCTION xerma.sysdate() RETURNS timestamp(0)
-LANGUAGE sql STABLE AS $$
-  SELECT (localtimestamp + make_interval(secs => round(coalesce(
-            (SELECT r.deslocamento_dias FROM xerma.relogio_servidor r WHERE r.id = 1), 0) * 86400)::double precision))::timestamp(0)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_dias numeric;
+BEGIN
+  SELECT r.deslocamento_dias INTO v_dias FROM xerma.relogio_servidor r WHERE r.id = 1;
+  RETURN (localtimestamp + make_interval(secs => round(coalesce(v_dias, 0) * 86400)::double precision))::timestamp(0);
+END
 $$;
 COMMENT ON FUNCTION xerma.sysdate() IS 'Server date and time (Oracle SYSDATE) with the settable offset of xerma.relogio_servidor';
 
@@ -212,12 +218,17 @@ $$;
 -- Code of the newest production control history row of an order (S started,
 -- A resumed, P paused, F finished); null when the order has no history.
 CREATE OR REPLACE FUNCTION pkg_historico_horas_tabela_pcp.situacao_historico(p_id_tabela_pcp double precision)
-RETURNS varchar LANGUAGE sql STABLE AS $$
-  SELECT h.situacao
+RETURNS varchar LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_situacao varchar;
+BEGIN
+  SELECT h.situacao INTO v_situacao
     FROM xerma_pcp.historico_horas_tabela_pcp h
    WHERE h.id_tabela_pcp = p_id_tabela_pcp::numeric
    ORDER BY h.data_inicio DESC, h.id_historico_horas_tabela_pcp DESC
-   LIMIT 1
+   LIMIT 1;
+  RETURN v_situacao;
+END
 $$;
 
 -- State text of an order for the production control.
@@ -407,10 +418,12 @@ $$;
 
 -- Stamps the last use of a label layout with the server time.
 CREATE OR REPLACE PROCEDURE pkg_layout_exp.setar_data_utilizacao(p_id_layout_exp double precision)
-LANGUAGE sql AS $$
+LANGUAGE plpgsql AS $$
+BEGIN
   UPDATE xerma_ven.layout_exp
      SET data_utilizacao = xerma.sysdate()
-   WHERE id_layout_exp = p_id_layout_exp::numeric
+   WHERE id_layout_exp = p_id_layout_exp::numeric;
+END
 $$;
 
 ------------------------------------------------------------------------------
