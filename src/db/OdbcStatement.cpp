@@ -4,15 +4,18 @@
 
 #include <sqlext.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace {
 
 // Keeps the buffers of the bound parameters alive until the statement has run.
 struct ParameterBuffer {
     std::u16string text;
+    std::string decimal;
     SQLBIGINT integer = 0;
     double real = 0.0;
     SQL_TIMESTAMP_STRUCT timestamp{};
@@ -39,7 +42,16 @@ DateTime fromTimestamp(const SQL_TIMESTAMP_STRUCT &ts)
     return DateTime::fromParts(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u));
 }
 
-void bindParameter(SQLHSTMT statement, SQLUSMALLINT position, const Variant &value, ParameterBuffer &buffer)
+// The shortest text that reads back as the same double ("19.58", "100500", "1e+20").
+std::string shortestDecimal(double value)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, error == std::errc() ? end : text);
+}
+
+void bindParameter(SQLHSTMT statement, SQLUSMALLINT position, const Variant &value, RealBinding reals,
+                   ParameterBuffer &buffer)
 {
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLSMALLINT sqlType = SQL_VARCHAR;
@@ -64,6 +76,16 @@ void bindParameter(SQLHSTMT statement, SQLUSMALLINT position, const Variant &val
         break;
     case Variant::Type::Real:
         buffer.real = value.toDouble();
+        if (reals == RealBinding::Decimal && std::isfinite(buffer.real)) {
+            buffer.decimal = shortestDecimal(buffer.real);
+            buffer.indicator = SQLLEN(buffer.decimal.size());
+            cType = SQL_C_CHAR;
+            sqlType = SQL_NUMERIC;
+            columnSize = buffer.decimal.size();
+            data = buffer.decimal.data();
+            bufferLength = buffer.indicator;
+            break;
+        }
         cType = SQL_C_DOUBLE;
         sqlType = SQL_DOUBLE;
         columnSize = 15;
@@ -215,7 +237,7 @@ Variant readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType)
 } // namespace
 
 StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,
-                                 bool readRows)
+                                 bool readRows, RealBinding reals)
 {
     OdbcHandle handle(SQL_HANDLE_STMT, connection);
     SQLHSTMT statement = handle.get();
@@ -226,7 +248,7 @@ StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const s
 
     std::deque<ParameterBuffer> buffers(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        bindParameter(statement, SQLUSMALLINT(i + 1), values[i], buffers[i]);
+        bindParameter(statement, SQLUSMALLINT(i + 1), values[i], reals, buffers[i]);
 
     const SQLRETURN rc = SQLExecute(statement);
     if (!odbcSucceeded(rc) && rc != SQL_NO_DATA)

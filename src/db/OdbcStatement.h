@@ -14,7 +14,11 @@ struct StatementResult {
     qint64 rowsAffected = -1;
 };
 
+// How real values are handed to the driver: as doubles (typed float8 in the statement), or as
+// their shortest decimal text, untyped, for parameters whose type the statement declares.
+enum class RealBinding { Double, Decimal };
+
 // Runs `sql` (with `?` markers) on the connection handle, binding `values` in marker order,
 // reading every row when `readRows` is set. The ODBC statement is freed before returning.
 StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,
-                                 bool readRows);
+                                 bool readRows, RealBinding reals = RealBinding::Double);

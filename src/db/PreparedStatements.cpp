@@ -35,16 +35,18 @@ bool isPreparableKind(const QString &sql)
     return false;
 }
 
-// The parameter types of the prepared statement, as the driver types the values it writes into
-// the statement: numbers with decimals as float8, date-times as timestamp, everything else as
-// an untyped literal that the server types from where it stands. Binary values are not prepared.
+// The parameter types of the prepared statement: numbers with decimals as numeric (exact for the
+// shortest text of the double, and a numeric key compared with a numeric value is found through
+// its index, with a float8 only by converting every row), date-times as timestamp, everything
+// else as an untyped literal that the server types from where it stands, as the driver writes
+// it into a statement text. Binary values are not prepared.
 std::optional<QString> parameterTypes(const std::vector<Variant> &values)
 {
     QStringList types;
     for (const Variant &value : values) {
         switch (value.type()) {
         case Variant::Type::Real:
-            types << QStringLiteral("float8");
+            types << QStringLiteral("numeric");
             break;
         case Variant::Type::DateTime:
             types << QStringLiteral("timestamp");
@@ -104,7 +106,8 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
     if (name.isEmpty())
         return runOdbcStatement(connection, statement.text, values, readRows);
     try {
-        return runOdbcStatement(connection, executeText(name, values.size()), values, readRows);
+        return runOdbcStatement(connection, executeText(name, values.size()), values, readRows,
+                                RealBinding::Decimal);
     } catch (const DatabaseError &error) {
         // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
         if (!isUnknownStatementName(error))

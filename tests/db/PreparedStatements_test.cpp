@@ -80,6 +80,40 @@ TEST_F(PreparedStatementsTest, ValuesKeepTheirMeaningOnEveryRun)
     EXPECT_GT(conexao().preparedStatementCount(), antes) << "statements that ran again were prepared";
 }
 
+// A real value finds the same rows on every run, also one that needs all seventeen digits
+// (0.1 + 0.2) or an exponent, and once prepared a numeric key is looked up through its index.
+TEST_F(PreparedStatementsTest, RealValuesFindTheirRowsOnEveryRunAndNumericKeysUseTheirIndex)
+{
+    database().execute("create table if not exists public.leitura (id numeric(12) primary key, valor double precision)");
+    database().execute("delete from public.leitura");
+    database().execute("insert into public.leitura values (100500, 0.1::float8 + 0.2::float8), (7, 1e20), (8, 1e-7)");
+    const std::pair<double, double> casos[] = {{100500, 0.1 + 0.2}, {7, 1e20}, {8, 1e-7}};
+    for (const auto &[id, valor] : casos) {
+        for (int vez = 0; vez < 3; ++vez) {
+            Query q("Data_Base", "select count(*) from public.leitura where id = :id and valor = :valor");
+            q.bindReal("id", id);
+            q.bindReal("valor", valor);
+            q.open();
+            EXPECT_EQ(q.value(0).toInt(), 1) << "id " << id << ", run " << vez + 1;
+        }
+    }
+
+    Query nome("Data_Base", "select name from pg_prepared_statements where statement like '%from public.leitura where id%'");
+    nome.open();
+    ASSERT_FALSE(nome.eof()) << "the lookup was prepared";
+    struct SemVarreduraSequencial {
+        SemVarreduraSequencial() { Query("Data_Base", "set enable_seqscan = off").exec(); }
+        ~SemVarreduraSequencial() { Query("Data_Base", "reset enable_seqscan").exec(); }
+    } semVarredura;
+    Query plano("Data_Base", QStringLiteral("explain execute %1(100500, 0.3)").arg(nome.value(0).toString()));
+    plano.open();
+    QString texto;
+    for (plano.first(); !plano.eof(); plano.next())
+        texto += plano.value(0).toString() + QLatin1Char('\n');
+    EXPECT_TRUE(texto.contains(QStringLiteral("Index"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Seq Scan"))) << texto.toStdString();
+}
+
 TEST_F(PreparedStatementsTest, AStatementTheServerWillNotPrepareStillRuns)
 {
     // Its value's type cannot be told from where it stands, so only the text form runs.
