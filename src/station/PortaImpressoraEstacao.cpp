@@ -6,13 +6,10 @@
 #include "peripherals/ParametrizacaoPeriferico.h"
 #include "station/TThreadLeitura.h"
 
-QString PortaImpressoraEstacao(TThreadLeitura &thread)
-{
-    const TParametrizacaoPeriferico &carregados = thread.perifericos().parametro();
-    if (carregados.Parametrizado)
-        return carregados.portaImpressora1;
+namespace {
 
-    const int linha = thread.estadoLinha().vLinhaProducao;
+QString lePortaImpressora(TThreadLeitura &thread, int linha)
+{
     // Before the first identified box of a run, the company of the line selected in the window.
     const Variant empresa = linha != 0 ? BuscaValorCampo(QStringLiteral("XERMA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
                                                          QStringLiteral("ID_LINHA_PRODUCAO"), Variant(linha))
@@ -24,4 +21,19 @@ QString PortaImpressoraEstacao(TThreadLeitura &thread)
     q.bindText(QStringLiteral("estacao"), thread.janela().nomeEstacao());
     q.open();
     return q.isEmpty() ? QString() : q.field(QStringLiteral("porta_impressora_1")).toString();
+}
+
+} // namespace
+
+QString PortaImpressoraEstacao(TThreadLeitura &thread)
+{
+    const TParametrizacaoPeriferico &carregados = thread.perifericos().parametro();
+    if (carregados.Parametrizado)
+        return carregados.portaImpressora1;
+
+    EstadoLinhaCaixa &estado = thread.estadoLinha();
+    const int linha = estado.vLinhaProducao;
+    if (!estado.portaImpressoraLida || estado.portaImpressoraLida->linha != linha)
+        estado.portaImpressoraLida = EstadoLinhaCaixa::PortaImpressoraLida{linha, lePortaImpressora(thread, linha)};
+    return estado.portaImpressoraLida->porta;
 }

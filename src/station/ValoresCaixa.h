@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The chosen production order item and the item and product columns that the later steps and
 // the box label read (Q_DetalhesProduto and the order queries).
 struct ItemOrdemCaixa {
@@ -134,4 +136,11 @@ struct EstadoLinhaCaixa {
     QString codigo_fabrica;        // factory code of the line of the last identified pre-label
     Variant utiliza_rendimento;    // configuration "utiliza_rendimento", read once (empty: not yet)
     double codigo_almoxarifado_op = 0;   // storage location of the previous box's order row
+    // The station's label printer port as read for a line when no peripheral parameters are
+    // loaded (lines with a controller): read once per run and line, like the loaded ones.
+    struct PortaImpressoraLida {
+        int linha = 0;
+        QString porta;
+    };
+    std::optional<PortaImpressoraLida> portaImpressoraLida;
 };

@@ -106,6 +106,50 @@ TEST_F(EtiquetasDaEstacaoTest, ARecordedBoxHasItsLabelPrintedAndTheSuccessAnswer
     EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
 }
 
+// On a line with a controller the station's printer port is read once per run, as the loaded
+// peripheral parameters are: a new port takes effect when the station starts again.
+TEST_F(EtiquetasDaEstacaoTest, TheStationsPrinterPortIsReadOncePerRun)
+{
+    database().execute(QStringLiteral("insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, "
+                                      "quantidade, data_producao, data_validade) values (990102, '00000778', 1, 18.4, 12, "
+                                      "current_date, current_date + 30)"));
+    EstacaoEmTeste estacao([](TThreadLeitura &thread, ValoresCaixa &caixa) {
+        thread.estadoLinha().vLinhaProducao = 3;
+        caixa.FCodigoProduto = QStringLiteral("000000123");
+        caixa.numeroCaixa = QStringLiteral("00000778");
+        caixa.idLayoutImpressao = 1;
+        caixa.Peso_Gravar = 18.4;
+        caixa.item.codigo_produto = QStringLiteral("123");
+        caixa.item.sequencial_produto = 1;
+        caixa.data_producao = Variant(DateTime::now().date());
+        caixa.data_Validade = Variant(DateTime::now().date() + 30);
+        ImprimeEtiquetaCaixa(thread, caixa);
+        if (caixa.vERRO.isEmpty())
+            thread.RespostaSucessoTorfresma();
+    });
+    MensagensDeTeste mensagens;
+    ImpressoraRedeDeTeste outraImpressora;
+    const QByteArray sucesso = toWindows1252(QStringLiteral("200: Transação OK"));
+    {
+        QTcpSocket controlador;
+        inicia(estacao, controlador);
+        EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003011R1012%18400g")).first, sucesso);
+        database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = '%1' "
+                                          "where estacao = 'DEMO-STATION'").arg(outraImpressora.porta()));
+        ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossServerAutomatizacao));
+        EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003012R1012%18400g")).first, sucesso);
+        EXPECT_EQ(impressora.documentos(2).size(), 2) << "both labels of the first run at the port read at its first box";
+        estacao.clicaInicio();
+        ASSERT_TRUE(esperaCondicao([&] { return !estacao.executando(); }));
+    }
+    QTcpSocket controlador;
+    inicia(estacao, controlador);
+    EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003013R1012%18400g")).first, sucesso);
+    EXPECT_EQ(outraImpressora.documentos(1).size(), 1) << "the next run prints at the new port";
+    EXPECT_EQ(impressora.documentos().size(), 2);
+    EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+}
+
 TEST_F(EtiquetasDaEstacaoTest, ARefusedBoxGetsItsErrorLabelWithTheLogRowKeyAndTheErrorAnswer)
 {
     EstacaoEmTeste estacao([](TThreadLeitura &thread, ValoresCaixa &caixa) {
