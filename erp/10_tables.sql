@@ -843,6 +843,8 @@ CREATE TABLE xerma_pcp.producao_automatica (
 );
 CREATE INDEX producao_automatica_pre_etiqueta_ix ON xerma_pcp.producao_automatica (id_pre_etiqueta);
 CREATE INDEX producao_automatica_data_ix ON xerma_pcp.producao_automatica (data_criacao);
+-- The station's grid reads one day's rows with trunc(data_criacao) = :data_criacao.
+CREATE INDEX producao_automatica_dia_ix ON xerma_pcp.producao_automatica (oracle.trunc(data_criacao));
 COMMENT ON TABLE xerma_pcp.producao_automatica IS 'Automation log of the production station: one row per box outcome or set-up failure (mensagem_erro "Gerado Lote Entrada" or ERROR_nnnn); origem_automatica 1 = written by the automated station (default), 0 = by a manual exit station; key from sq_producao_automatica';
 
 CREATE TABLE xerma_pcp.lote_entrada_nao_impresso (
