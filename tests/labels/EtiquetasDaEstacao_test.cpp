@@ -68,6 +68,29 @@ protected:
         return {resposta, int(impressora.documentos().size())};
     }
 
+    // A lot entry with the box number, and a production step that leaves for the box's label what
+    // the production steps leave for a recorded box, prints it and answers the success.
+    TThreadLeitura::EtapaProducao registraCaixa(int idLoteEntrada, const QString &numeroCaixa)
+    {
+        database().execute(QStringLiteral("insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, "
+                                          "peso, quantidade, data_producao, data_validade) values (%1, '%2', 1, 18.4, 12, "
+                                          "current_date, current_date + 30)").arg(idLoteEntrada).arg(numeroCaixa));
+        return [numeroCaixa](TThreadLeitura &thread, ValoresCaixa &caixa) {
+            thread.estadoLinha().vLinhaProducao = 3;
+            caixa.FCodigoProduto = QStringLiteral("000000123");
+            caixa.numeroCaixa = numeroCaixa;
+            caixa.idLayoutImpressao = 1;
+            caixa.Peso_Gravar = 18.4;
+            caixa.item.codigo_produto = QStringLiteral("123");
+            caixa.item.sequencial_produto = 1;
+            caixa.data_producao = Variant(DateTime::now().date());
+            caixa.data_Validade = Variant(DateTime::now().date() + 30);
+            ImprimeEtiquetaCaixa(thread, caixa);
+            if (caixa.vERRO.isEmpty())
+                thread.RespostaSucessoTorfresma();
+        };
+    }
+
     QTemporaryDir pasta;
     ImpressoraRedeDeTeste impressora;
     quint16 portaTorfresma = 0;
@@ -75,24 +98,7 @@ protected:
 
 TEST_F(EtiquetasDaEstacaoTest, ARecordedBoxHasItsLabelPrintedAndTheSuccessAnswer)
 {
-    database().execute(QStringLiteral("insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, "
-                                      "quantidade, data_producao, data_validade) values (990101, '00000777', 1, 18.4, 12, "
-                                      "current_date, current_date + 30)"));
-    EstacaoEmTeste estacao([](TThreadLeitura &thread, ValoresCaixa &caixa) {
-        // What the production steps leave for the label of a recorded box.
-        thread.estadoLinha().vLinhaProducao = 3;
-        caixa.FCodigoProduto = QStringLiteral("000000123");
-        caixa.numeroCaixa = QStringLiteral("00000777");
-        caixa.idLayoutImpressao = 1;
-        caixa.Peso_Gravar = 18.4;
-        caixa.item.codigo_produto = QStringLiteral("123");
-        caixa.item.sequencial_produto = 1;
-        caixa.data_producao = Variant(DateTime::now().date());
-        caixa.data_Validade = Variant(DateTime::now().date() + 30);
-        ImprimeEtiquetaCaixa(thread, caixa);
-        if (caixa.vERRO.isEmpty())
-            thread.RespostaSucessoTorfresma();
-    });
+    EstacaoEmTeste estacao(registraCaixa(990101, QStringLiteral("00000777")));
     MensagensDeTeste mensagens;
     QTcpSocket controlador;
     inicia(estacao, controlador);
@@ -110,23 +116,7 @@ TEST_F(EtiquetasDaEstacaoTest, ARecordedBoxHasItsLabelPrintedAndTheSuccessAnswer
 // peripheral parameters are: a new port takes effect when the station starts again.
 TEST_F(EtiquetasDaEstacaoTest, TheStationsPrinterPortIsReadOncePerRun)
 {
-    database().execute(QStringLiteral("insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, "
-                                      "quantidade, data_producao, data_validade) values (990102, '00000778', 1, 18.4, 12, "
-                                      "current_date, current_date + 30)"));
-    EstacaoEmTeste estacao([](TThreadLeitura &thread, ValoresCaixa &caixa) {
-        thread.estadoLinha().vLinhaProducao = 3;
-        caixa.FCodigoProduto = QStringLiteral("000000123");
-        caixa.numeroCaixa = QStringLiteral("00000778");
-        caixa.idLayoutImpressao = 1;
-        caixa.Peso_Gravar = 18.4;
-        caixa.item.codigo_produto = QStringLiteral("123");
-        caixa.item.sequencial_produto = 1;
-        caixa.data_producao = Variant(DateTime::now().date());
-        caixa.data_Validade = Variant(DateTime::now().date() + 30);
-        ImprimeEtiquetaCaixa(thread, caixa);
-        if (caixa.vERRO.isEmpty())
-            thread.RespostaSucessoTorfresma();
-    });
+    EstacaoEmTeste estacao(registraCaixa(990102, QStringLiteral("00000778")));
     MensagensDeTeste mensagens;
     ImpressoraRedeDeTeste outraImpressora;
     const QByteArray sucesso = toWindows1252(QStringLiteral("200: Transação OK"));
