@@ -6,8 +6,8 @@
 //       produced for real (checks, lot entry, success row), median, 99th percentile and maximum,
 //       and the statements and commits one good box issues on the shared connection.
 // Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
-// percentile. Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh,
-// scripts/erp-db.sh).
+// percentile. The database holds 90,000 boxes of the line's last 30 days (BENCH_HISTORICO).
+// Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
 
 #include "db/DatabaseConnection.h"
 #include "station/ProducaoCaixa.h"
@@ -47,6 +47,33 @@ constexpr auto esperaOciosa = std::chrono::seconds(10);
 // 50 ms unless BENCH_INTERVALO_MS says otherwise (0: back to back).
 const auto intervaloEntreCaixas = std::chrono::milliseconds(
     qEnvironmentVariableIsSet("BENCH_INTERVALO_MS") ? qEnvironmentVariableIntValue("BENCH_INTERVALO_MS") : 50);
+
+// Boxes the line produced on the 30 days before (pre-label, lot entry and log row each), so that
+// the run meets tables of a plant in use, with their statistics. BENCH_HISTORICO=0: empty tables.
+const int caixasDoHistorico =
+    qEnvironmentVariableIsSet("BENCH_HISTORICO") ? qEnvironmentVariableIntValue("BENCH_HISTORICO") : 90000;
+
+void preencheHistorico(ErpTestDatabase &banco, int caixas)
+{
+    if (caixas <= 0)
+        return;
+    banco.execute(QStringLiteral(
+        "with h as (select n, localtimestamp(0) - make_interval(days => 1 + n % 30) dia,"
+        "                  nextval('xerma_pcp.sq_lote_entrada') lote,"
+        "                  to_char(nextval('xerma_pcp.sq_numero_caixa'), 'FM00000000') numero"
+        "             from generate_series(1, %1) n),"
+        " pe as (insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, id_tabela_pcp,"
+        "                                            amostra, data_criacao)"
+        "        select 2000000 + n, 3, 1, 5003, 'N', dia from h),"
+        " le as (insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade,"
+        "                                            data_producao, data_validade, producao)"
+        "        select lote, numero, 1, 20.5, 12, dia, dia + interval '30 days', 1 from h)"
+        " insert into xerma_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta,"
+        "                                            id_lote_entrada, data_producao, data_criacao, mensagem_erro)"
+        " select nextval('xerma_pcp.sq_producao_automatica'), 3, 2000000 + n, lote, dia, dia, 'Gerado Lote Entrada' from h")
+                      .arg(caixas));
+    banco.execute(QStringLiteral("analyze"));
+}
 
 // Runs the event loop (sleeping while there is nothing to do) until the condition holds, looking
 // at it every 20 ms, or until the time is up.
@@ -150,6 +177,7 @@ int main(int argc, char **argv)
                                  " id_tabela_pcp, amostra, data_criacao) select 100000 + n, 3, 1, 5003, 'N', localtimestamp"
                                  " from generate_series(1, %1) n").arg(mensagens));
     banco.execute(QStringLiteral("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 100000 where id_item_tabela_pcp = 6005"));
+    preencheHistorico(banco, caixasDoHistorico);
 
     Recebidas recebidas;
     std::atomic<bool> producaoReal = false;
@@ -256,7 +284,8 @@ int main(int argc, char **argv)
     processaAte([&] { return produziu.load(); }, 600000);
     controlador.join();
 
-    std::printf("pause between boxes: %lld ms (BENCH_INTERVALO_MS)\n", static_cast<long long>(intervaloEntreCaixas.count()));
+    std::printf("pause between boxes: %lld ms (BENCH_INTERVALO_MS); boxes of the 30 days before: %d (BENCH_HISTORICO)\n",
+                static_cast<long long>(intervaloEntreCaixas.count()), caixasDoHistorico);
     std::printf("idle wait: %.1f s, CPU %.3f s = %.2f %% of one core (target < 1 %%)\n", decorrido, cpuOcioso,
                 100.0 * cpuOcioso / decorrido);
     if (latenciasMs.size() == std::size_t(mensagens))
