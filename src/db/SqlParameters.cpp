@@ -9,39 +9,42 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
-// Replaces each `:name` with `marker(position)`, position counted from 1 over the whole text.
-template <typename Marker>
-QString replaceParameters(const QString &code, QStringList &names, Marker marker)
+// Appends `code` to both texts of `parsed`: each `:name` becomes a `?` marker in `text` and
+// `$n` in `numberedText`, n counted from 1 over the whole statement.
+void appendCode(const QString &code, ParsedSql &parsed)
 {
-    QString out;
-    out.reserve(code.size());
+    const auto keep = [&](QStringView piece) {
+        parsed.text += piece;
+        parsed.numberedText += piece;
+    };
+    const QStringView view(code);
     qsizetype i = 0;
     while (i < code.size()) {
         const QChar c = code[i];
         if (c != QLatin1Char(':')) {
-            out += c;
+            keep(view.sliced(i, 1));
             ++i;
             continue;
         }
         const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
         if (next == QLatin1Char(':')) {          // a PostgreSQL cast, "::"
-            out += QLatin1String("::");
+            keep(u"::");
             i += 2;
             continue;
         }
         if (!isNameChar(next) || next == QLatin1Char('$') || next == QLatin1Char('#')) {   // ":=" and lone colons
-            out += c;
+            keep(view.sliced(i, 1));
             ++i;
             continue;
         }
         qsizetype end = i + 1;
         while (end < code.size() && isNameChar(code[end]))
             ++end;
-        names << code.mid(i + 1, end - i - 1).toUpper();
-        out += marker(names.size());
+        parsed.names << code.mid(i + 1, end - i - 1).toUpper();
+        parsed.text += QLatin1Char('?');
+        parsed.numberedText += QStringLiteral("$%1").arg(parsed.names.size());
         i = end;
     }
-    return out;
 }
 
 } // namespace
@@ -49,12 +52,15 @@ QString replaceParameters(const QString &code, QStringList &names, Marker marker
 ParsedSql parseSqlParameters(const QString &sql)
 {
     ParsedSql parsed;
-    parsed.text = rewriteSqlCode(sql, [&](const QString &code) {
-        return replaceParameters(code, parsed.names, [](qsizetype) { return QStringLiteral("?"); });
-    });
-    QStringList again;
-    parsed.numberedText = rewriteSqlCode(sql, [&](const QString &code) {
-        return replaceParameters(code, again, [](qsizetype position) { return QStringLiteral("$%1").arg(position); });
-    });
+    parsed.text.reserve(sql.size());
+    parsed.numberedText.reserve(sql.size());
+    for (const SqlSegment &segment : splitSql(sql)) {
+        if (segment.kind == SqlSegment::Kind::Code) {
+            appendCode(segment.text, parsed);
+        } else {
+            parsed.text += segment.text;
+            parsed.numberedText += segment.text;
+        }
+    }
     return parsed;
 }
