@@ -17,7 +17,7 @@ constexpr qsizetype maximumTracked = 2048;
 bool isPreparableKind(const QString &sql)
 {
     for (const SqlSegment &segment : splitSql(sql)) {
-        if (segment.kind == SqlSegment::Kind::LineComment || segment.kind == SqlSegment::Kind::BlockComment)
+        if (segment.isComment())
             continue;
         if (segment.kind != SqlSegment::Kind::Code)
             return false;

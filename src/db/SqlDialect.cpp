@@ -73,11 +73,6 @@ bool isBlankCode(const SqlSegment &segment)
     return segment.kind == SqlSegment::Kind::Code && segment.text.trimmed().isEmpty();
 }
 
-bool isComment(const SqlSegment &segment)
-{
-    return segment.kind == SqlSegment::Kind::LineComment || segment.kind == SqlSegment::Kind::BlockComment;
-}
-
 // Oracle accepts "DELETE table"; PostgreSQL wants "DELETE FROM table". A comment may stand
 // between the keyword and the table ("DELETE /*PRG*/ table").
 QString addFromToDelete(const QString &sql)
@@ -95,7 +90,7 @@ QString addFromToDelete(const QString &sql)
         if (!segment.text.contains(endsWithDelete))
             continue;
         std::size_t next = i + 1;
-        while (next < segments.size() && (isComment(segments[next]) || isBlankCode(segments[next])))
+        while (next < segments.size() && (segments[next].isComment() || isBlankCode(segments[next])))
             ++next;
         if (next < segments.size() && segments[next].kind == SqlSegment::Kind::Code &&
             !segments[next].text.contains(startsWithFrom) && next != i + 1) {

@@ -11,6 +11,8 @@ struct SqlSegment {
     enum class Kind { Code, StringLiteral, QuotedIdentifier, LineComment, BlockComment };
     Kind kind;
     QString text;
+
+    bool isComment() const { return kind == Kind::LineComment || kind == Kind::BlockComment; }
 };
 
 std::vector<SqlSegment> splitSql(const QString &sql);
