@@ -175,11 +175,27 @@ void DatabaseConnection::closeQueries()
 StatementResult DatabaseConnection::run(const ParsedSql &statement, const std::vector<Variant> &values, bool readRows)
 {
     ++statements_;
+    ++roundTrips_;
     if (!inTransaction_)
         ++commits_;
     if (dialect_ == SqlDialect::PostgreSQL)
         return preparedStatements_.run(handle_, statement, values, readRows, inTransaction_);
     return runOdbcStatement(handle_, statement.text, values, readRows);
+}
+
+std::vector<StatementResult> DatabaseConnection::runTogether(const std::vector<PreparedStatements::Statement> &statements)
+{
+    if (dialect_ != SqlDialect::PostgreSQL || statements.size() < 2) {
+        std::vector<StatementResult> results;
+        for (const PreparedStatements::Statement &statement : statements)
+            results.push_back(run(*statement.parsed, statement.values, true));
+        return results;
+    }
+    statements_ += statements.size();
+    ++roundTrips_;
+    if (!inTransaction_)
+        ++commits_;   // one text: the server runs it as one transaction
+    return preparedStatements_.runTogether(handle_, statements, inTransaction_);
 }
 
 void DatabaseConnection::beginTransaction()

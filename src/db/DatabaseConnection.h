@@ -57,18 +57,23 @@ public:
     // Holds the connection for a sequence of statements of one thread; statements take it too.
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(statementMutex_); }
 
-    // What this connection has run since it was created: statements, and commits (every
-    // statement outside a transaction commits on its own). Read by benchmarks and tests.
+    // What this connection has run since it was created: statements, round trips to the
+    // server for them, and commits (every statement or batch outside a transaction commits on
+    // its own). Read by benchmarks and tests.
     struct Counters {
         quint64 statements = 0;
         quint64 commits = 0;
+        quint64 roundTrips = 0;
     };
-    Counters counters() const { return {statements_.load(), commits_.load()}; }
+    Counters counters() const { return {statements_.load(), commits_.load(), roundTrips_.load()}; }
     // The text handed to the driver for a statement text (connection held).
     const ParsedSql &driverText(const QString &sql) { return driverTexts_.driverText(sql, dialect_); }
     // Runs one statement for Query (connection held) and counts it; on PostgreSQL a statement
     // that runs again is prepared on the server.
     StatementResult run(const ParsedSql &statement, const std::vector<Variant> &values, bool readRows);
+    // Runs several statements for Query (connection held), in one round trip on PostgreSQL and
+    // one after the other elsewhere; rows are read where there are any.
+    std::vector<StatementResult> runTogether(const std::vector<PreparedStatements::Statement> &statements);
     // What is prepared on the server for this connection (read by tests).
     qsizetype preparedStatementCount() const { return preparedStatements_.preparedCount(); }
 
@@ -101,6 +106,7 @@ private:
     bool inTransaction_ = false;
     std::atomic<quint64> statements_ = 0;
     std::atomic<quint64> commits_ = 0;
+    std::atomic<quint64> roundTrips_ = 0;
     std::mutex queriesMutex_;
     std::set<Query *> openQueries_;
 };

@@ -234,26 +234,42 @@ Variant readValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT sqlType)
     }
 }
 
-} // namespace
+// The ODBC statement with its text prepared and its values bound; the buffers live as long as it.
+class BoundStatement {
+public:
+    BoundStatement(SQLHDBC connection, const QString &sql) : handle_(SQL_HANDLE_STMT, connection)
+    {
+        std::u16string text = sql.toStdU16String();
+        checkOdbc(SQLPrepareW(get(), reinterpret_cast<SQLWCHAR *>(text.data()), SQLINTEGER(text.size())),
+                  SQL_HANDLE_STMT, get(), "SQLPrepare");
+    }
 
-StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,
-                                 bool readRows, RealBinding reals)
+    void bind(const std::vector<Variant> &values, RealBinding reals)
+    {
+        for (const Variant &value : values) {
+            buffers_.emplace_back();
+            bindParameter(get(), SQLUSMALLINT(buffers_.size()), value, reals, buffers_.back());
+        }
+    }
+
+    SQLRETURN execute()
+    {
+        const SQLRETURN rc = SQLExecute(get());
+        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA)
+            throw odbcError(SQL_HANDLE_STMT, get(), QStringLiteral("Falha ao executar o comando"));
+        return rc;
+    }
+
+    SQLHSTMT get() const { return handle_.get(); }
+
+private:
+    OdbcHandle handle_;
+    std::deque<ParameterBuffer> buffers_;
+};
+
+// The result the statement stands on (`rc`: what executing it, or moving to it, returned).
+StatementResult readResult(SQLHSTMT statement, SQLRETURN rc, bool readRows)
 {
-    OdbcHandle handle(SQL_HANDLE_STMT, connection);
-    SQLHSTMT statement = handle.get();
-
-    std::u16string text = sql.toStdU16String();
-    checkOdbc(SQLPrepareW(statement, reinterpret_cast<SQLWCHAR *>(text.data()), SQLINTEGER(text.size())),
-              SQL_HANDLE_STMT, statement, "SQLPrepare");
-
-    std::deque<ParameterBuffer> buffers(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bindParameter(statement, SQLUSMALLINT(i + 1), values[i], reals, buffers[i]);
-
-    const SQLRETURN rc = SQLExecute(statement);
-    if (!odbcSucceeded(rc) && rc != SQL_NO_DATA)
-        throw odbcError(SQL_HANDLE_STMT, statement, QStringLiteral("Falha ao executar o comando"));
-
     StatementResult result;
     SQLLEN affected = -1;
     if (rc != SQL_NO_DATA && odbcSucceeded(SQLRowCount(statement, &affected)))
@@ -277,6 +293,55 @@ StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const s
             row.push_back(readValue(statement, SQLUSMALLINT(c + 1), result.columns[c].sqlType));
         result.rows.push_back(std::move(row));
     }
-    SQLCloseCursor(statement);
     return result;
+}
+
+// A statement's text as one part of a batch: no closing semicolon, and a line comment at its
+// end cannot reach the separator.
+QString batchPart(const QString &sql)
+{
+    QString part = sql.trimmed();
+    while (part.endsWith(QLatin1Char(';')))
+        part = part.chopped(1).trimmed();
+    return part;
+}
+
+} // namespace
+
+StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,
+                                 bool readRows, RealBinding reals)
+{
+    BoundStatement statement(connection, sql);
+    statement.bind(values, reals);
+    const SQLRETURN rc = statement.execute();
+    StatementResult result = readResult(statement.get(), rc, readRows);
+    if (readRows && !result.columns.empty())
+        SQLCloseCursor(statement.get());
+    return result;
+}
+
+std::vector<StatementResult> runOdbcBatch(SQLHDBC connection, const std::vector<BatchedText> &statements)
+{
+    QStringList parts;
+    for (const BatchedText &statement : statements)
+        parts << batchPart(statement.sql);
+    BoundStatement batch(connection, parts.join(QStringLiteral("\n;\n")));
+    for (const BatchedText &statement : statements)
+        batch.bind(statement.values, statement.reals);
+
+    std::vector<StatementResult> results;
+    SQLRETURN rc = batch.execute();
+    for (;;) {
+        results.push_back(readResult(batch.get(), rc, true));
+        rc = SQLMoreResults(batch.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!odbcSucceeded(rc))
+            throw odbcError(SQL_HANDLE_STMT, batch.get(), QStringLiteral("Falha ao executar o comando"));
+    }
+    if (results.size() != statements.size())
+        throw DatabaseError(QStringLiteral("O lote de %1 comandos devolveu %2 resultados")
+                                .arg(statements.size())
+                                .arg(results.size()));
+    return results;
 }

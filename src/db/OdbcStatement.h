@@ -18,6 +18,19 @@ struct StatementResult {
 // their shortest decimal text, untyped, for parameters whose type the statement declares.
 enum class RealBinding { Double, Decimal };
 
+// One statement of a batch: its text (with `?` markers), its values in marker order, and how
+// its real values are handed to the driver.
+struct BatchedText {
+    QString sql;
+    std::vector<Variant> values;
+    RealBinding reals = RealBinding::Double;
+};
+
+// Runs the statements as one text in one round trip (PostgreSQL runs them in order and stops at
+// the first that fails, which raises) and returns the result of each, its rows read when it has
+// any. The ODBC statement is freed before returning.
+std::vector<StatementResult> runOdbcBatch(SQLHDBC connection, const std::vector<BatchedText> &statements);
+
 // Runs `sql` (with `?` markers) on the connection handle, binding `values` in marker order,
 // reading every row when `readRows` is set. The ODBC statement is freed before returning.
 StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,

@@ -87,10 +87,47 @@ bool isUnknownStatementName(const DatabaseError &error)
 StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
                                         bool readRows, bool inTransaction)
 {
+    const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
+    const BatchedText chosen = textToRun(connection, statement, values, outsideTransaction);
+    if (chosen.reals == RealBinding::Double)
+        return runOdbcStatement(connection, chosen.sql, values, readRows);
+    try {
+        return runOdbcStatement(connection, chosen.sql, values, readRows, RealBinding::Decimal);
+    } catch (const DatabaseError &error) {
+        // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
+        if (!isUnknownStatementName(error))
+            throw;
+        forget();
+        if (!outsideTransaction)
+            throw;
+        return runOdbcStatement(connection, statement.text, values, readRows);
+    }
+}
+
+std::vector<StatementResult> PreparedStatements::runTogether(SQLHDBC connection, const std::vector<Statement> &statements,
+                                                             bool inTransaction)
+{
+    const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
+    std::vector<BatchedText> texts;
+    texts.reserve(statements.size());
+    for (const Statement &statement : statements)
+        texts.push_back(textToRun(connection, *statement.parsed, statement.values, outsideTransaction));
+    try {
+        return runOdbcBatch(connection, texts);
+    } catch (const DatabaseError &error) {
+        if (isUnknownStatementName(error))
+            forget();
+        throw;
+    }
+}
+
+// The statement's prepared form when it has one (preparing it when it is worth it), else its text.
+BatchedText PreparedStatements::textToRun(SQLHDBC connection, const ParsedSql &statement,
+                                          const std::vector<Variant> &values, bool outsideTransaction)
+{
     const std::optional<QString> types = parameterTypes(values);
     if (!types)
-        return runOdbcStatement(connection, statement.text, values, readRows);
-    const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
+        return {statement.text, values, RealBinding::Double};
     if (outsideTransaction)
         preparePending(connection);
 
@@ -104,19 +141,8 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
             pending_.insert(key, toPrepare);
     }
     if (name.isEmpty())
-        return runOdbcStatement(connection, statement.text, values, readRows);
-    try {
-        return runOdbcStatement(connection, executeText(name, values.size()), values, readRows,
-                                RealBinding::Decimal);
-    } catch (const DatabaseError &error) {
-        // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
-        if (!isUnknownStatementName(error))
-            throw;
-        forget();
-        if (!outsideTransaction)
-            throw;
-        return runOdbcStatement(connection, statement.text, values, readRows);
-    }
+        return {statement.text, values, RealBinding::Double};
+    return {executeText(name, values.size()), values, RealBinding::Decimal};
 }
 
 void PreparedStatements::forget()

@@ -26,6 +26,16 @@ class PreparedStatements {
 public:
     StatementResult run(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
                         bool readRows, bool inTransaction);
+
+    // A statement of a batch: its text and its values in marker order.
+    struct Statement {
+        const ParsedSql *parsed = nullptr;
+        std::vector<Variant> values;
+    };
+    // Runs the statements in one round trip, each prepared or as text as run() would choose,
+    // and returns their results (rows read where there are any).
+    std::vector<StatementResult> runTogether(SQLHDBC connection, const std::vector<Statement> &statements,
+                                             bool inTransaction);
     // The session changed or ended: what was prepared there is gone.
     void forget();
     qsizetype preparedCount() const { return names_.size(); }
@@ -39,6 +49,8 @@ private:
         QString types;
     };
 
+    BatchedText textToRun(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
+                          bool outsideTransaction);
     bool isWorthPreparing(const QString &key, const QString &text);
     void preparePending(SQLHDBC connection);
     QString prepare(SQLHDBC connection, const QString &key, const Pending &statement);

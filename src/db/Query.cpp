@@ -2,6 +2,8 @@
 
 #include "db/DatabaseConnection.h"
 
+#include <algorithm>
+
 Query::Query(const QString &databaseName) : databaseName_(databaseName) {}
 
 Query::Query(const QString &databaseName, const QString &sql) : databaseName_(databaseName), sql_(sql) {}
@@ -40,15 +42,64 @@ void Query::exec()
     run(false);
 }
 
+namespace {
+
+DatabaseConnection &connectedAlias(const QString &databaseName)
+{
+    DatabaseConnection &connection = DatabaseConnection::byAlias(databaseName);
+    if (!connection.isConnected())
+        throw DatabaseError(QStringLiteral("A conexão %1 não está aberta").arg(databaseName));
+    return connection;
+}
+
+} // namespace
+
 void Query::run(bool readRows)
 {
     close();
     DatabaseConnection &connection = DatabaseConnection::byAlias(databaseName_);
     auto guard = connection.lock();
-    if (!connection.isConnected())
-        throw DatabaseError(QStringLiteral("A conexão %1 não está aberta").arg(databaseName_));
-
+    connectedAlias(databaseName_);
     const ParsedSql parsed = connection.driverText(sql_);
+    keep(connection.run(parsed, valuesFor(parsed), readRows), connection, readRows);
+}
+
+void Query::openTogether(std::initializer_list<std::reference_wrapper<Query>> queries)
+{
+    if (queries.size() == 0)
+        return;
+    const QString &alias = queries.begin()->get().databaseName_;
+    const bool oneAlias = std::all_of(queries.begin(), queries.end(), [&alias](const Query &query) {
+        return query.databaseName_.compare(alias, Qt::CaseInsensitive) == 0;
+    });
+    if (oneAlias) {
+        DatabaseConnection &connection = DatabaseConnection::byAlias(alias);
+        auto guard = connection.lock();
+        try {
+            connectedAlias(alias);
+            std::vector<ParsedSql> parsed;
+            parsed.reserve(queries.size());
+            std::vector<PreparedStatements::Statement> statements;
+            for (Query &query : queries) {
+                query.close();
+                parsed.push_back(connection.driverText(query.sql_));
+                statements.push_back({&parsed.back(), query.valuesFor(parsed.back())});
+            }
+            std::vector<StatementResult> results = connection.runTogether(statements);
+            auto result = results.begin();
+            for (Query &query : queries)
+                query.keep(std::move(*result++), connection, true);
+            return;
+        } catch (const DatabaseError &) {
+            // Below, each query meets its own error.
+        }
+    }
+    for (Query &query : queries)
+        query.open();
+}
+
+std::vector<Variant> Query::valuesFor(const ParsedSql &parsed) const
+{
     std::vector<Variant> values;
     values.reserve(parsed.names.size());
     for (const QString &name : parsed.names) {
@@ -57,8 +108,11 @@ void Query::run(bool readRows)
             throw DatabaseError(QStringLiteral("Parâmetro '%1' sem valor").arg(name));
         values.push_back(bound->second);
     }
+    return values;
+}
 
-    StatementResult result = connection.run(parsed, values, readRows);
+void Query::keep(StatementResult &&result, DatabaseConnection &connection, bool readRows)
+{
     rowsAffected_ = result.rowsAffected;
     if (!readRows)
         return;

@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
 class DatabaseConnection;
+struct ParsedSql;
+struct StatementResult;
 
 // A column of a result as the database reports it.
 struct ColumnInfo {
@@ -53,6 +57,12 @@ public:
     void open();
     void exec();
     void close();
+
+    // Opens the queries (of one connection alias) in one round trip where the database allows
+    // it, each reading its rows as open() would. When one of them fails they run again one by
+    // one, so that each reads or raises as it would alone: only statements that may run twice
+    // (queries, sequence reads) belong together.
+    static void openTogether(std::initializer_list<std::reference_wrapper<Query>> queries);
     bool isActive() const { return active_; }
 
     // Row navigation over the rows read by open().
@@ -76,6 +86,8 @@ public:
 
 private:
     void run(bool readRows);
+    std::vector<Variant> valuesFor(const ParsedSql &parsed) const;
+    void keep(StatementResult &&result, DatabaseConnection &connection, bool readRows);
     int columnIndex(const QString &name) const;
 
     QString databaseName_;

@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include "db/DatabaseConnection.h"
+#include "db/Transaction.h"
 #include "support/ErpTestDatabase.h"
 
 #include <sqlext.h>
@@ -184,6 +185,105 @@ TEST_F(QueryTest, TwoThreadsNeverInterleaveStatementsOnTheSharedConnection)
             EXPECT_LE(all[i - 1].end, all[i].start) << "statements " << i - 1 << " and " << i << " overlap";
         }
     }
+}
+
+// The queries of one batch read what each would read alone, on the first run (as text) and on
+// the next ones (prepared), and take one round trip.
+TEST_F(QueryTest, QueriesOpenedTogetherReadWhatEachReadsAloneInOneRoundTrip)
+{
+    database().execute("create sequence public.sq_lote_teste start 7");
+    auto consultas = [](std::vector<std::unique_ptr<Query>> &q) {
+        q.clear();
+        q.push_back(std::make_unique<Query>("Data_Base", "select id, nome from public.amostra where valor = :valor"));
+        q.back()->bindReal("valor", -2.25);
+        q.push_back(std::make_unique<Query>("data_base", "select nome from public.amostra where nome = :nome -- fim"));
+        q.back()->bindText("nome", QString::fromUtf8("três"));
+        q.push_back(std::make_unique<Query>("Data_Base", "select :texto texto from dual where 1 = 0;"));
+        q.back()->bindText("texto", "d'água ? :x");
+        q.push_back(std::make_unique<Query>("Data_Base", "select public.sq_lote_teste.nextval id from dual"));
+        q.push_back(std::make_unique<Query>("Data_Base", "select :quando quando, :nulo nulo from dual"));
+        q.back()->bindDateTime("quando", DateTime::fromParts(2026, 12, 15, 5, 59, 0));
+        q.back()->bindNull("nulo");
+    };
+    DatabaseConnection &conexao = DatabaseConnection::byAlias("Data_Base");
+    std::vector<std::unique_ptr<Query>> q;
+    for (int vez = 0; vez < 3; ++vez) {
+        consultas(q);
+        const DatabaseConnection::Counters antes = conexao.counters();
+        Query::openTogether({*q[0], *q[1], *q[2], *q[3], *q[4]});
+        const DatabaseConnection::Counters depois = conexao.counters();
+        EXPECT_EQ(depois.statements - antes.statements, 5u);
+        EXPECT_EQ(depois.roundTrips - antes.roundTrips, 1u) << "run " << vez;
+
+        ASSERT_EQ(q[0]->recordCount(), 1);
+        EXPECT_EQ(q[0]->field("id").toInt(), 2);
+        EXPECT_EQ(q[0]->field("nome").toString(), "dois");
+        ASSERT_EQ(q[1]->recordCount(), 1);
+        EXPECT_EQ(q[1]->field("nome").toString(), QString::fromUtf8("três"));
+        EXPECT_TRUE(q[2]->isActive());
+        EXPECT_TRUE(q[2]->isEmpty());
+        EXPECT_EQ(q[2]->columnNames(), QStringList({"texto"}));
+        EXPECT_EQ(q[3]->field("id").toInt(), 7 + vez);
+        EXPECT_EQ(q[4]->field("quando").toDateTime(), DateTime::fromParts(2026, 12, 15, 5, 59, 0));
+        EXPECT_TRUE(q[4]->field("nulo").isNull());
+    }
+    EXPECT_GT(conexao.preparedStatementCount(), 0);
+}
+
+// A failure inside a batch: the queries run again one by one, so the ones before it read their
+// rows, the failing one raises its own error and the ones after it do not run.
+TEST_F(QueryTest, AFailingQueryOfABatchRaisesItsOwnErrorAndTheOthersReadAsAlone)
+{
+    database().execute("create table public.lote_falha (n numeric(5))");
+    Query antes("Data_Base", "select nome from public.amostra where id = :id");
+    antes.bindReal("id", 1);
+    Query falha("Data_Base", "select 1 / (:divisor - 3) r from dual");
+    falha.bindReal("divisor", 3);
+    Query depois("Data_Base", "insert into public.lote_falha values (1)");
+    try {
+        Query::openTogether({antes, falha, depois});
+        FAIL() << "no error raised";
+    } catch (const DatabaseError &error) {
+        EXPECT_EQ(error.sqlState(), "22012") << error.message().toStdString();
+    }
+    EXPECT_EQ(antes.field("nome").toString(), "um");
+    EXPECT_FALSE(falha.isActive());
+    Query contagem("Data_Base", "select count(*) n from public.lote_falha");
+    contagem.open();
+    EXPECT_EQ(contagem.field("n").toInt(), 0);
+
+    Query semValor("Data_Base", "select :sem_valor from dual");
+    try {
+        Query::openTogether({antes, semValor});
+        FAIL() << "no error raised";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains("SEM_VALOR")) << error.message().toStdString();
+    }
+}
+
+// Inside a transaction a failed batch takes nothing of the transaction with it.
+TEST_F(QueryTest, AFailedBatchInsideATransactionLeavesTheTransactionWhole)
+{
+    database().execute("create table public.lote_transacao (n numeric(5))");
+    {
+        Transaction transacao;
+        Query insere("Data_Base", "insert into public.lote_transacao values (:n)");
+        insere.bindReal("n", 1);
+        insere.exec();
+        Query le("Data_Base", "select count(*) n from public.lote_transacao");
+        Query falha("Data_Base", "select 1 / 0 r from dual");
+        EXPECT_THROW(Query::openTogether({le, falha}), DatabaseError);
+        EXPECT_EQ(le.field("n").toInt(), 1);
+        Query ok1("Data_Base", "select count(*) n from public.lote_transacao");
+        Query ok2("Data_Base", "select 2 m from dual");
+        Query::openTogether({ok1, ok2});
+        EXPECT_EQ(ok1.field("n").toInt(), 1);
+        EXPECT_EQ(ok2.field("m").toInt(), 2);
+        transacao.commit();
+    }
+    Query contagem("Data_Base", "select count(*) n from public.lote_transacao");
+    contagem.open();
+    EXPECT_EQ(contagem.field("n").toInt(), 1);
 }
 
 } // namespace
