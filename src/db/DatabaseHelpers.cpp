@@ -47,13 +47,26 @@ QString BuscaUsuario()
 Variant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &campoChave,
                         const Variant &valorChave, const QString &condicao)
 {
-    Query q(dataBase);
-    q.add(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
-          QStringLiteral(" = :1"));
+    Query q;
+    MontaBuscaValorCampo(q, tabela, campo, campoChave, valorChave, condicao);
+    q.open();
+    return ValorCampoLido(q);
+}
+
+void MontaBuscaValorCampo(Query &q, const QString &tabela, const QString &campo, const QString &campoChave,
+                          const Variant &valorChave, const QString &condicao)
+{
+    q.setDatabaseName(dataBase);
+    q.setSql(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
+             QStringLiteral(" = :1"));
     if (!condicao.isEmpty())
         q.add(QStringLiteral("AND (") + condicao + QStringLiteral(")"));
+    q.clearBinds();
     q.bindText(QStringLiteral("1"), valorChave.toString());
-    q.open();
+}
+
+Variant ValorCampoLido(const Query &q)
+{
     return q.isEmpty() ? Variant(Variant::null) : q.value(0);
 }
 
@@ -85,8 +98,20 @@ double ProximoValorSequencia(const QString &nomeSequencia)
 
 DateTime DataHoraServidor()
 {
-    Query q(dataBase, QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    Query q;
+    MontaDataHoraServidor(q);
     q.open();
+    return DataHoraLida(q);
+}
+
+void MontaDataHoraServidor(Query &q)
+{
+    q.setDatabaseName(dataBase);
+    q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+}
+
+DateTime DataHoraLida(const Query &q)
+{
     return q.field(QStringLiteral("Data")).toDateTime();
 }
 

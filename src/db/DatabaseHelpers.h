@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Query;
+
 // Small routines for recurring database facts. Each runs its own statement on the alias
 // Data_Base and releases it before returning; a database error reaches the caller unchanged
 // unless a routine says otherwise.
@@ -27,6 +29,12 @@ QString BuscaUsuario();
 Variant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &campoChave,
                         const Variant &valorChave, const QString &condicao = {});
 
+// The same lookup in halves, for a caller that opens it together with other queries:
+// MontaBuscaValorCampo writes the statement into `q` (on Data_Base), ValorCampoLido reads it.
+void MontaBuscaValorCampo(Query &q, const QString &tabela, const QString &campo, const QString &campoChave,
+                          const Variant &valorChave, const QString &condicao = {});
+Variant ValorCampoLido(const Query &q);
+
 // One column of the single configuration row, or null when the table is empty.
 Variant BuscaConfiguracao(const QString &campo);
 
@@ -38,6 +46,9 @@ double ProximoValorSequencia(const QString &nomeSequencia);
 
 // The database server's clock.
 DateTime DataHoraServidor();
+// The same read in halves (see MontaBuscaValorCampo).
+void MontaDataHoraServidor(Query &q);
+DateTime DataHoraLida(const Query &q);
 
 // Stamps the last use of a label layout, on the connection of the given alias.
 void SetaDataUtilizacaoLayout(const QString &alias, double idLayout);

@@ -2,7 +2,6 @@
 
 #include "core/NumberPattern.h"
 #include "core/Variant.h"
-#include "db/DatabaseHelpers.h"
 #include "db/Query.h"
 
 #include <exception>
@@ -12,27 +11,26 @@ namespace {
 const QString formatoPadrao = QStringLiteral("00000000");
 const QString formatoFabrica = QStringLiteral("000");
 
-void leCodigoFabrica(const QString &databaseName, double idLinhaProducao, QString &codigoFabrica)
+void montaCodigoFabrica(Query &q, double idLinhaProducao)
 {
-    try {
-        Query q(databaseName);
-        q.add(QStringLiteral("select lp.codigo_fabrica from xerma_pcp.linha_producao lp"));
-        q.add(QStringLiteral("where lp.id_linha_producao = :id_linha_producao"));
-        q.bindReal(QStringLiteral("id_linha_producao"), idLinhaProducao);
-        q.open();
-        codigoFabrica = q.isEmpty() ? QString() : q.field(QStringLiteral("codigo_fabrica")).toString();
-    } catch (const std::exception &) {
-        // The factory code stays as it was.
-    }
+    q.add(QStringLiteral("select lp.codigo_fabrica from xerma_pcp.linha_producao lp"));
+    q.add(QStringLiteral("where lp.id_linha_producao = :id_linha_producao"));
+    q.bindReal(QStringLiteral("id_linha_producao"), idLinhaProducao);
 }
 
-Variant empresaDaLinha(const QString &databaseName, double idLinhaProducao)
+void montaEmpresaDaLinha(Query &q, double idLinhaProducao)
 {
-    Query q(databaseName);
     q.add(QStringLiteral("SELECT CODIGO_EMPRESA FROM XERMA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :1"));
     q.bindText(QStringLiteral("1"), Variant(idLinhaProducao).toString());
-    q.open();
-    return q.isEmpty() ? Variant(Variant::null) : q.value(0);
+}
+
+void montaParametrosNumero(Query &q, const Variant &codigoEmpresa)
+{
+    q.add(QStringLiteral("select p.*, e.sif, p.imprime_empresa"));
+    q.add(QStringLiteral("from xerma_pcp.parametro_numero_etiqueta p, xerma_fis.empresa e"));
+    q.add(QStringLiteral("where p.codigo_empresa = e.codigo_empresa"));
+    q.add(QStringLiteral("and e.codigo_empresa = :codigo_empresa"));
+    q.bindReal(QStringLiteral("codigo_empresa"), codigoEmpresa.toDouble());
 }
 
 struct ParametrosNumero {
@@ -40,15 +38,8 @@ struct ParametrosNumero {
     bool imprimeEmpresa = false;
 };
 
-ParametrosNumero parametrosNumero(const QString &databaseName, const Variant &codigoEmpresa)
+ParametrosNumero parametrosLidos(const Query &q)
 {
-    Query q(databaseName);
-    q.add(QStringLiteral("select p.*, e.sif, p.imprime_empresa"));
-    q.add(QStringLiteral("from xerma_pcp.parametro_numero_etiqueta p, xerma_fis.empresa e"));
-    q.add(QStringLiteral("where p.codigo_empresa = e.codigo_empresa"));
-    q.add(QStringLiteral("and e.codigo_empresa = :codigo_empresa"));
-    q.bindReal(QStringLiteral("codigo_empresa"), codigoEmpresa.toDouble());
-    q.open();
     ParametrosNumero parametros;
     if (!q.isEmpty()) {
         parametros.formato = q.field(QStringLiteral("formato_numero_caixa")).toString();
@@ -57,25 +48,46 @@ ParametrosNumero parametrosNumero(const QString &databaseName, const Variant &co
     return parametros;
 }
 
-double proximoNumero(const QString &databaseName)
+// The factory code and the line's company are read in one round trip. A failure of the factory
+// code leaves the code as it was and the company is still read; a failure of the company read
+// raises.
+Variant leFabricaEEmpresa(const QString &databaseName, double idLinhaProducao, QString &codigoFabrica)
 {
-    if (databaseName.compare(QStringLiteral("Data_Base"), Qt::CaseInsensitive) == 0)
-        return ProximoValorSequencia(QStringLiteral("XERMA_PCP.SQ_NUMERO_CAIXA"));
-    Query q(databaseName, QStringLiteral("SELECT XERMA_PCP.SQ_NUMERO_CAIXA.NEXTVAL SEQUENCIAL FROM DUAL"));
-    q.open();
-    return q.field(QStringLiteral("SEQUENCIAL")).toDouble();
+    Query fabrica(databaseName);
+    montaCodigoFabrica(fabrica, idLinhaProducao);
+    Query empresa(databaseName);
+    montaEmpresaDaLinha(empresa, idLinhaProducao);
+    try {
+        Query::openTogether({fabrica, empresa});
+    } catch (const std::exception &) {
+        // Run alone below: each failure has its own outcome.
+    }
+    try {
+        if (!fabrica.isActive())
+            fabrica.open();
+        codigoFabrica = fabrica.isEmpty() ? QString() : fabrica.field(QStringLiteral("codigo_fabrica")).toString();
+    } catch (const std::exception &) {
+        // The factory code stays as it was.
+    }
+    if (!empresa.isActive())
+        empresa.open();
+    return empresa.isEmpty() ? Variant(Variant::null) : empresa.value(0);
 }
 
 } // namespace
 
 QString GeraNumeroCaixa(const QString &databaseName, double idLinhaProducao, QString &codigoFabrica)
 {
-    leCodigoFabrica(databaseName, idLinhaProducao, codigoFabrica);
     try {
-        const ParametrosNumero parametros = parametrosNumero(databaseName, empresaDaLinha(databaseName, idLinhaProducao));
-        const double numero = proximoNumero(databaseName);
-        QString numeroCaixa = FormatFloat(parametros.formato.isEmpty() ? formatoPadrao : parametros.formato, numero);
-        if (parametros.imprimeEmpresa) {
+        const Variant codigoEmpresa = leFabricaEEmpresa(databaseName, idLinhaProducao, codigoFabrica);
+        Query parametros(databaseName);
+        montaParametrosNumero(parametros, codigoEmpresa);
+        Query sequencia(databaseName, QStringLiteral("SELECT XERMA_PCP.SQ_NUMERO_CAIXA.NEXTVAL SEQUENCIAL FROM DUAL"));
+        Query::openTogether({parametros, sequencia});
+        const ParametrosNumero numero = parametrosLidos(parametros);
+        QString numeroCaixa = FormatFloat(numero.formato.isEmpty() ? formatoPadrao : numero.formato,
+                                          sequencia.field(QStringLiteral("SEQUENCIAL")).toDouble());
+        if (numero.imprimeEmpresa) {
             if (codigoFabrica.trimmed().isEmpty())
                 return {};
             numeroCaixa += FormatFloat(formatoFabrica, Variant(codigoFabrica.trimmed()).toDouble());

@@ -27,10 +27,20 @@ QString sqlQuantidadeProduzida(bool porUnidade)
 void VerificaQuantidadeProduzida(const ValoresCaixa &caixa)
 {
     Query q;
+    MontaQuantidadeProduzida(q, caixa);
+    q.open();
+    ConcluiItemProduzido(q);
+}
+
+void MontaQuantidadeProduzida(Query &q, const ValoresCaixa &caixa)
+{
     q.setSql(sqlQuantidadeProduzida(caixa.item.tipo_unidade_medida == QLatin1String("U")));
     q.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
     q.bindText(QStringLiteral("codigo_produto"), caixa.FCodigoProduto);
-    q.open();
+}
+
+void ConcluiItemProduzido(const Query &q)
+{
     if (q.isEmpty())
         return;
     const double produzida = q.field(QStringLiteral("quantidade_produzida")).toDouble();

@@ -51,17 +51,10 @@ Variant parametro(const Query &parametros, const char *nome)
     return parametros.isActive() && !parametros.eof() ? parametros.field(QLatin1String(nome)) : Variant(Variant::null);
 }
 
-double novoIdLoteEntrada()
-{
-    Query q(QStringLiteral("Data_Base"), QStringLiteral(" select xerma_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
-    q.open();
-    return q.field(QStringLiteral("id_lote_entrada")).toDouble();
-}
-
-void insereLoteEntrada(ContextoProducao &contexto, const ValoresCaixa &caixa)
+// The lot entry of the box, its data_etiqueta the server's clock read for the record.
+void montaLoteEntrada(Query &q, ContextoProducao &contexto, const ValoresCaixa &caixa, const DateTime &dataEtiqueta)
 {
     const Variant ordemVenda = caixa.item.id_ordem_venda;
-    Query &q = contexto.consultas.Q_InsereLoteEntrada;
     q.setSql(sqlInsereLoteEntrada());
     q.bindReal(QStringLiteral("id_lote_entrada"), caixa.vIdLoteEntrada);
     q.bindText(QStringLiteral("numero_caixa"), caixa.numeroCaixa);
@@ -79,7 +72,7 @@ void insereLoteEntrada(ContextoProducao &contexto, const ValoresCaixa &caixa)
     q.bind(QStringLiteral("codigo_almoxarifado"), ouNulo(caixa.codigo_almoxarifado));
     q.bindReal(QStringLiteral("tara_embalagem"), caixa.tara.tara_embalagem);
     q.bindReal(QStringLiteral("tara_caixa"), caixa.tara.peso_embalagem_externa);
-    q.bindDateTime(QStringLiteral("data_etiqueta"), DataHoraServidor());
+    q.bindDateTime(QStringLiteral("data_etiqueta"), dataEtiqueta);
     q.bindReal(QStringLiteral("id_idioma"), caixa.idioma_padrao);
     q.bind(QStringLiteral("data_impressa"), caixa.data_impressa);
     q.bind(QStringLiteral("sexo"), ouNulo(caixa.sexo));
@@ -95,7 +88,6 @@ void insereLoteEntrada(ContextoProducao &contexto, const ValoresCaixa &caixa)
     q.bind(QStringLiteral("data_abate"), caixa.data_abate);
     q.bindReal(QStringLiteral("peso_padrao_real"), caixa.vPesoPadraoReal);
     q.bindReal(QStringLiteral("id_processo"), caixa.vIdProcesso);
-    q.exec();
 }
 
 LinhaProducaoAutomatica linhaSucesso(const ContextoProducao &contexto, const ValoresCaixa &caixa)
@@ -111,22 +103,51 @@ LinhaProducaoAutomatica linhaSucesso(const ContextoProducao &contexto, const Val
     return linha;
 }
 
+// The reads that come before the record run together: the lot entry id, the movement species
+// and the server's clock for data_etiqueta; then the box number.
+DateTime leValoresDoRegistro(ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    Query lote(QStringLiteral("Data_Base"), QStringLiteral(" select xerma_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
+    Query especie;
+    MontaBuscaValorCampo(especie, QStringLiteral("XERMA_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("CODIGO_ESPECIE"),
+                         QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), parametro(contexto.Q_Parametros, "producao"));
+    Query relogio;
+    MontaDataHoraServidor(relogio);
+    Query::openTogether({lote, especie, relogio});
+    caixa.vIdLoteEntrada = lote.field(QStringLiteral("id_lote_entrada")).toDouble();
+    caixa.v_especieMovimento = ValorCampoLido(especie).toString();
+    caixa.numeroCaixa = GeraNumeroCaixa(contexto.linha.vLinhaProducao);
+    return DataHoraLida(relogio);
+}
+
+// The lot entry, the item's quantities (not on Asuan lines) and the success row's key go in
+// one round trip; the item completion and the success row follow.
+void gravaNaTransacao(ContextoProducao &contexto, ValoresCaixa &caixa, const DateTime &dataEtiqueta)
+{
+    Query &loteEntrada = contexto.consultas.Q_InsereLoteEntrada;
+    montaLoteEntrada(loteEntrada, contexto, caixa, dataEtiqueta);
+    Query novoId;
+    MontaNovoIdProducaoAutomatica(novoId);
+    if (contexto.vEsteira != QLatin1String("Asuan")) {
+        Query quantidades;
+        MontaQuantidadeProduzida(quantidades, caixa);
+        Query::openTogether({loteEntrada, quantidades, novoId});
+        ConcluiItemProduzido(quantidades);
+    } else {
+        Query::openTogether({loteEntrada, novoId});
+    }
+    loteEntrada.close();
+    InsereProducaoAutomatica(NovoIdLido(novoId), linhaSucesso(contexto, caixa));
+}
+
 } // namespace
 
 void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     try {
-        caixa.vIdLoteEntrada = novoIdLoteEntrada();
-        caixa.v_especieMovimento = BuscaValorCampo(QStringLiteral("XERMA_MAT.TIPO_MOVIMENTACAO"),
-                                                   QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"),
-                                                   parametro(contexto.Q_Parametros, "producao"))
-                                       .toString();
-        caixa.numeroCaixa = GeraNumeroCaixa(contexto.linha.vLinhaProducao);
+        const DateTime dataEtiqueta = leValoresDoRegistro(contexto, caixa);
         Transaction transacao;
-        insereLoteEntrada(contexto, caixa);
-        if (contexto.vEsteira != QLatin1String("Asuan"))
-            VerificaQuantidadeProduzida(caixa);
-        GravaProducaoAutomatica(linhaSucesso(contexto, caixa));
+        gravaNaTransacao(contexto, caixa, dataEtiqueta);
         transacao.commit();
     } catch (...) {
         // Nothing of the box was kept: the run's error row must not name a lot entry, or the

@@ -48,8 +48,18 @@ LinhaProducaoAutomatica linhaDaCaixa(const ValoresCaixa &caixa)
 double NovoIdProducaoAutomatica()
 {
     Query q;
-    q.setSql(QStringLiteral(" select xerma_pcp.sq_producao_automatica.nextval id_producao_automatica from dual"));
+    MontaNovoIdProducaoAutomatica(q);
     q.open();
+    return NovoIdLido(q);
+}
+
+void MontaNovoIdProducaoAutomatica(Query &q)
+{
+    q.setSql(QStringLiteral(" select xerma_pcp.sq_producao_automatica.nextval id_producao_automatica from dual"));
+}
+
+double NovoIdLido(const Query &q)
+{
     return q.field(QStringLiteral("id_producao_automatica")).toDouble();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class Query;
 struct ValoresCaixa;
 
 // One row of the automation log (xerma_pcp.producao_automatica). A value left empty or null is
@@ -20,6 +21,9 @@ struct LinhaProducaoAutomatica {
 
 // A new key from xerma_pcp.sq_producao_automatica.
 double NovoIdProducaoAutomatica();
+// The same read in halves, for a caller that opens it together with other queries.
+void MontaNovoIdProducaoAutomatica(Query &q);
+double NovoIdLido(const Query &q);
 
 // Inserts the row under that key.
 void InsereProducaoAutomatica(double idProducaoAutomatica, const LinhaProducaoAutomatica &linha);
