@@ -66,7 +66,12 @@ void Query::run(bool readRows)
 
 void Query::openTogether(std::initializer_list<std::reference_wrapper<Query>> queries)
 {
-    if (queries.size() == 0)
+    openTogether(std::vector<std::reference_wrapper<Query>>(queries));
+}
+
+void Query::openTogether(const std::vector<std::reference_wrapper<Query>> &queries)
+{
+    if (queries.empty())
         return;
     const QString &alias = queries.begin()->get().databaseName_;
     const bool oneAlias = std::all_of(queries.begin(), queries.end(), [&alias](const Query &query) {

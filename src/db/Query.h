@@ -63,6 +63,7 @@ public:
     // one, so that each reads or raises as it would alone: only statements that may run twice
     // (queries, sequence reads) belong together.
     static void openTogether(std::initializer_list<std::reference_wrapper<Query>> queries);
+    static void openTogether(const std::vector<std::reference_wrapper<Query>> &queries);
     bool isActive() const { return active_; }
 
     // Row navigation over the rows read by open().

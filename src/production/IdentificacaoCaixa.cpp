@@ -31,22 +31,16 @@ void leCodigos(ValoresCaixa &caixa)
         caixa.vERRO = MensagensErro::ERROR_0001;
 }
 
-void testaDuplicidade(Query &q, ValoresCaixa &caixa)
+void montaDuplicidade(Query &q, const ValoresCaixa &caixa)
 {
-    q.close();
     q.setSql(QStringLiteral("select id_lote_entrada from xerma_pcp.producao_automatica"));
     q.add(QStringLiteral("where id_pre_etiqueta = :id_pre_etiqueta"));
     q.add(QStringLiteral("and id_lote_entrada is not null"));
     q.bindReal(QStringLiteral("id_pre_etiqueta"), Variant(caixa.FNumeroCaixa.trimmed()).toDouble());
-    q.open();
-    if (!q.isEmpty())
-        caixa.vERRO = MensagensErro::ERROR_0005;
-    q.close();
 }
 
-void lePreEtiqueta(ContextoProducao &contexto, ValoresCaixa &caixa)
+void montaPreEtiqueta(Query &q, const ValoresCaixa &caixa)
 {
-    Query &q = contexto.consultas.Q_Aux;
     q.close();
     q.setSql(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra,"));
     q.add(QStringLiteral("       lp.codigo_empresa"));
@@ -55,7 +49,12 @@ void lePreEtiqueta(ContextoProducao &contexto, ValoresCaixa &caixa)
     q.add(QStringLiteral("   and pe.id_pre_etiqueta = :id_pre_etiqueta"));
     const QString numero = caixa.FNumeroCaixa.trimmed();
     q.bindReal(QStringLiteral("id_pre_etiqueta"), numero.isEmpty() ? 0.0 : Variant(numero).toDouble());
-    q.open();
+}
+
+// The pre-label's line and its line row (the pre-label query already opened).
+void lePreEtiqueta(ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    Query &q = contexto.consultas.Q_Aux;
     if (q.isEmpty()) {
         caixa.vERRO = MensagensErro::ERROR_0004;
         contexto.linha.vLinhaProducao = 0;
@@ -91,10 +90,20 @@ bool amostraPendente(const ValoresCaixa &caixa)
 void IdentificaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     leCodigos(caixa);
-    if (caixa.vERRO.isEmpty())
-        testaDuplicidade(contexto.consultas.Q_Aux, caixa);
+    if (caixa.vERRO.isEmpty()) {
+        // The duplicate test and the pre-label go in one round trip; the pre-label is used
+        // only when the box is not a duplicate.
+        Query duplicidade;
+        montaDuplicidade(duplicidade, caixa);
+        Query &preEtiqueta = contexto.consultas.Q_Aux;
+        montaPreEtiqueta(preEtiqueta, caixa);
+        Query::openTogether({duplicidade, preEtiqueta});
+        if (!duplicidade.isEmpty())
+            caixa.vERRO = MensagensErro::ERROR_0005;
+    }
     if (caixa.vERRO.isEmpty())
         lePreEtiqueta(contexto, caixa);
+    contexto.consultas.Q_Aux.close();
     // Checked also after a refusal of the pre-label's line: a pending sample wins.
     if (amostraPendente(caixa))
         caixa.vERRO = MensagensErro::ERROR_0018;

@@ -10,7 +10,10 @@
 #include "station/MensagensErro.h"
 #include "station/ValoresCaixa.h"
 
+#include <deque>
 #include <exception>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -67,14 +70,23 @@ void contextoDaLinha(ContextoProducao &contexto, ValoresCaixa &caixa)
     }
 }
 
-// The company's parameters as of now (hora_transacao is the server's time).
-void reabreParametros(ContextoProducao &contexto)
+// The server's clock, read once for the box (its order and its dates fall on the same day),
+// and, unless the box is reprocessed, the company's parameters as of now (hora_transacao is the
+// server's time), in one round trip.
+DateTime leRelogioEParametros(ContextoProducao &contexto, const ValoresCaixa &caixa)
 {
+    Query relogio;
+    MontaDataHoraServidor(relogio);
+    if (caixa.Operacao == QLatin1String("RE")) {
+        relogio.open();
+        return DataHoraLida(relogio);
+    }
     Query &parametros = contexto.Q_Parametros;
     const Variant empresa = campo(contexto.Q_Empresa, "codigo_empresa");
     parametros.close();
     parametros.bind(QStringLiteral("codigo_empresa"), empresa);
-    parametros.open();
+    Query::openTogether({relogio, parametros});
+    return DataHoraLida(relogio);
 }
 
 DateTime dataDeProducao(const Query &parametros, const DateTime &agora)
@@ -121,14 +133,16 @@ Query &candidatos(ContextoProducao &contexto, ValoresCaixa &caixa, const DateTim
     return prioridade;
 }
 
-// B5-B7: the candidates' orders into the scratch set, then the one of lowest priority.
+// B5-B7: the candidates' orders into the scratch set, then the one of lowest priority, all in
+// one round trip.
 void escolheOrdem(ContextoProducao &contexto, ValoresCaixa &caixa, Query &ordens)
 {
-    LimpaClausulaIn(chaveOrdens);
+    std::deque<Query> conjunto(1);
+    MontaLimpaClausulaIn(conjunto.front(), chaveOrdens);
     for (ordens.first(); !ordens.eof(); ordens.next()) {
         const QString id = campo(ordens, "id_tabela_pcp").toString().trimmed();
         if (!id.isEmpty())
-            InsereClausulaIn(chaveOrdens, Variant(Variant(id).toDouble()));
+            MontaInsereClausulaIn(conjunto.emplace_back(), chaveOrdens, Variant(Variant(id).toDouble()));
     }
     ordens.first();
 
@@ -136,7 +150,9 @@ void escolheOrdem(ContextoProducao &contexto, ValoresCaixa &caixa, Query &ordens
     ordem.close();
     ordem.setSql(OrdemProducaoSql::ordemProducao());
     ordem.bindText(QStringLiteral("codigo_produto"), caixa.FCodigoProduto);
-    ordem.open();
+    std::vector<std::reference_wrapper<Query>> juntas(conjunto.begin(), conjunto.end());
+    juntas.emplace_back(ordem);
+    Query::openTogether(juntas);
     ordem.first();
     const double idTabela = ordem.isEmpty() ? 0 : campo(ordem, "ID_TABELA_PCP").toDouble();
     if (idTabela == 0) {
@@ -253,14 +269,13 @@ void detalhesDoItem(ContextoProducao &contexto, const DateTime &agora, ValoresCa
     detalhes.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
     detalhes.bindText(QStringLiteral("codigo_produto"), caixa.FCodigoProduto);
     detalhes.bindText(QStringLiteral("origem"), caixa.Origem);
-    detalhes.open();
-    caixa.numero_op = Variant(caixa.item.id_tabela_pcp).toString();
-
     Query &estado = contexto.consultas.Q_Aux;
     estado.close();
     estado.setSql(OrdemProducaoSql::situacaoItem());
     estado.bindInteger(QStringLiteral("id_item_tabela_pcp"), qint64(caixa.item.id_item_tabela_pcp));
-    estado.open();
+    Query::openTogether({detalhes, estado});
+    caixa.numero_op = Variant(caixa.item.id_tabela_pcp).toString();
+
     if (!estado.isEmpty() && campo(estado, "situacao").toString() == QLatin1String("C")) {
         caixa.vERRO = MensagensErro::ERROR_0016;
         estado.close();
@@ -302,10 +317,8 @@ bool AntesDoInicioDoDia(const QString &horaInicioDia, const QString &horaTransac
 void ResolveOrdemProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     contextoDaLinha(contexto, caixa);
-    // One reading of the server clock for the box: its order and its dates fall on the same day.
-    const DateTime agora = DataHoraServidor();
+    const DateTime agora = leRelogioEParametros(contexto, caixa);
     if (caixa.Operacao != QLatin1String("RE")) {
-        reabreParametros(contexto);
         const DateTime data = dataDeProducao(contexto.Q_Parametros, agora);
         Query &ordens = candidatos(contexto, caixa, data);
         escolheOrdem(contexto, caixa, ordens);

@@ -230,6 +230,30 @@ TEST_F(QueryTest, QueriesOpenedTogetherReadWhatEachReadsAloneInOneRoundTrip)
     EXPECT_GT(conexao.preparedStatementCount(), 0);
 }
 
+// Data statements in a batch: one that changes no row does not end the batch, and each reports
+// the rows it changed.
+TEST_F(QueryTest, DataStatementsOfABatchRunInOrderAndReportTheirRows)
+{
+    database().execute("create table public.lote_dados (chave numeric(5), numero numeric(10))");
+    for (int vez = 0; vez < 2; ++vez) {
+        Query limpa("Data_Base", "delete from public.lote_dados where chave = :chave");
+        limpa.bindInteger("chave", 9);
+        Query um("Data_Base", "insert into public.lote_dados values (:chave, :numero)");
+        um.bindInteger("chave", 9);
+        um.bindReal("numero", 5003);
+        Query dois("Data_Base", "insert into public.lote_dados values (:chave, :numero)");
+        dois.bindInteger("chave", 9);
+        dois.bindReal("numero", 5004);
+        Query le("Data_Base", "select sum(numero) soma, count(*) n from public.lote_dados where chave = :chave");
+        le.bindInteger("chave", 9);
+        Query::openTogether({limpa, um, dois, le});
+        EXPECT_EQ(limpa.rowsAffected(), vez == 0 ? 0 : 2);
+        EXPECT_EQ(um.rowsAffected(), 1);
+        EXPECT_EQ(le.field("n").toInt(), 2);
+        EXPECT_EQ(le.field("soma").toDouble(), 10007.0);
+    }
+}
+
 // A failure inside a batch: the queries run again one by one, so the ones before it read their
 // rows, the failing one raises its own error and the ones after it do not run.
 TEST_F(QueryTest, AFailingQueryOfABatchRaisesItsOwnErrorAndTheOthersReadAsAlone)
