@@ -4,7 +4,7 @@
 //       percentile over 1,000 messages;
 //   (c) the time from the controller's send to the "200: Transação OK" reply for 1,000 good boxes
 //       produced for real (checks, lot entry, success row), median, 99th percentile and maximum,
-//       and the statements and commits one good box issues on the shared connection.
+//       and the statements, round trips and commits one good box issues on the shared connection.
 // Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
 // percentile. The database holds 90,000 boxes of the line's last 30 days (BENCH_HISTORICO).
 // Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
@@ -114,11 +114,12 @@ struct Recebidas {
     }
 };
 
-// Statements and commits of the shared connection that each good box's production steps issued.
+// Statements, round trips and commits of the shared connection that each good box's production steps issued.
 struct ContagemPorCaixa {
     std::mutex mutex;
     std::vector<double> comandos;
     std::vector<double> commits;
+    std::vector<double> idasEVoltas;
     std::vector<double> duracoesMs;   // the production steps alone, on the worker
 
     void registra(const DatabaseConnection::Counters &antes, const DatabaseConnection::Counters &depois, double ms)
@@ -126,6 +127,7 @@ struct ContagemPorCaixa {
         std::lock_guard lock(mutex);
         comandos.push_back(double(depois.statements - antes.statements));
         commits.push_back(double(depois.commits - antes.commits));
+        idasEVoltas.push_back(double(depois.roundTrips - antes.roundTrips));
         duracoesMs.push_back(ms);
     }
 };
@@ -305,9 +307,11 @@ int main(int argc, char **argv)
     }
     if (!contagem.comandos.empty())
         std::printf("per good box on the shared connection: statements median %.0f (min %.0f, max %.0f),"
-                    " commits median %.0f (min %.0f, max %.0f)\n",
+                    " round trips median %.0f (min %.0f, max %.0f), commits median %.0f (min %.0f, max %.0f)\n",
                     percentil(contagem.comandos, 0.5), percentil(contagem.comandos, 0.0), percentil(contagem.comandos, 1.0),
-                    percentil(contagem.commits, 0.5), percentil(contagem.commits, 0.0), percentil(contagem.commits, 1.0));
+                    percentil(contagem.idasEVoltas, 0.5), percentil(contagem.idasEVoltas, 0.0),
+                    percentil(contagem.idasEVoltas, 1.0), percentil(contagem.commits, 0.5),
+                    percentil(contagem.commits, 0.0), percentil(contagem.commits, 1.0));
     if (!contagem.duracoesMs.empty())
         std::printf("production steps of a good box on the worker: median %.3f ms, p99 %.3f ms\n",
                     percentil(contagem.duracoesMs, 0.5), percentil(contagem.duracoesMs, 0.99));
