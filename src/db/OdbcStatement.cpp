@@ -244,7 +244,7 @@ public:
                   SQL_HANDLE_STMT, get(), "SQLPrepare");
     }
 
-    void bind(const std::vector<Variant> &values, RealBinding reals)
+    void bind(std::span<const Variant> values, RealBinding reals)
     {
         for (const Variant &value : values) {
             buffers_.emplace_back();

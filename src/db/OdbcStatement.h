@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include <span>
 #include <vector>
 
 // The result of running one statement through ODBC.
@@ -22,7 +23,7 @@ enum class RealBinding { Double, Decimal };
 // its real values are handed to the driver.
 struct BatchedText {
     QString sql;
-    std::vector<Variant> values;
+    std::span<const Variant> values;
     RealBinding reals = RealBinding::Double;
 };
 

@@ -88,11 +88,11 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
                                         bool readRows, bool inTransaction)
 {
     const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
-    const BatchedText chosen = textToRun(connection, statement, values, outsideTransaction);
-    if (chosen.reals == RealBinding::Double)
-        return runOdbcStatement(connection, chosen.sql, values, readRows);
+    const QString name = preparedName(connection, statement, values, outsideTransaction);
+    if (name.isEmpty())
+        return runOdbcStatement(connection, statement.text, values, readRows);
     try {
-        return runOdbcStatement(connection, chosen.sql, values, readRows, RealBinding::Decimal);
+        return runOdbcStatement(connection, executeText(name, values.size()), values, readRows, RealBinding::Decimal);
     } catch (const DatabaseError &error) {
         // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
         if (!isUnknownStatementName(error))
@@ -110,8 +110,13 @@ std::vector<StatementResult> PreparedStatements::runTogether(SQLHDBC connection,
     const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
     std::vector<BatchedText> texts;
     texts.reserve(statements.size());
-    for (const Statement &statement : statements)
-        texts.push_back(textToRun(connection, *statement.parsed, statement.values, outsideTransaction));
+    for (const Statement &statement : statements) {
+        const QString name = preparedName(connection, *statement.parsed, statement.values, outsideTransaction);
+        if (name.isEmpty())
+            texts.push_back({statement.parsed->text, statement.values, RealBinding::Double});
+        else
+            texts.push_back({executeText(name, statement.values.size()), statement.values, RealBinding::Decimal});
+    }
     try {
         return runOdbcBatch(connection, texts);
     } catch (const DatabaseError &error) {
@@ -121,13 +126,14 @@ std::vector<StatementResult> PreparedStatements::runTogether(SQLHDBC connection,
     }
 }
 
-// The statement's prepared form when it has one (preparing it when it is worth it), else its text.
-BatchedText PreparedStatements::textToRun(SQLHDBC connection, const ParsedSql &statement,
-                                          const std::vector<Variant> &values, bool outsideTransaction)
+// The name of the statement's prepared form (preparing it when it is worth it); empty when it
+// runs as text.
+QString PreparedStatements::preparedName(SQLHDBC connection, const ParsedSql &statement,
+                                         const std::vector<Variant> &values, bool outsideTransaction)
 {
     const std::optional<QString> types = parameterTypes(values);
     if (!types)
-        return {statement.text, values, RealBinding::Double};
+        return {};
     if (outsideTransaction)
         preparePending(connection);
 
@@ -140,9 +146,7 @@ BatchedText PreparedStatements::textToRun(SQLHDBC connection, const ParsedSql &s
         else
             pending_.insert(key, toPrepare);
     }
-    if (name.isEmpty())
-        return {statement.text, values, RealBinding::Double};
-    return {executeText(name, values.size()), values, RealBinding::Decimal};
+    return name;
 }
 
 void PreparedStatements::forget()

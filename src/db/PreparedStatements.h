@@ -49,8 +49,8 @@ private:
         QString types;
     };
 
-    BatchedText textToRun(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
-                          bool outsideTransaction);
+    QString preparedName(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
+                         bool outsideTransaction);
     bool isWorthPreparing(const QString &key, const QString &text);
     void preparePending(SQLHDBC connection);
     QString prepare(SQLHDBC connection, const QString &key, const Pending &statement);

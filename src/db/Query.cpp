@@ -44,12 +44,10 @@ void Query::exec()
 
 namespace {
 
-DatabaseConnection &connectedAlias(const QString &databaseName)
+void requireConnected(const DatabaseConnection &connection, const QString &databaseName)
 {
-    DatabaseConnection &connection = DatabaseConnection::byAlias(databaseName);
     if (!connection.isConnected())
         throw DatabaseError(QStringLiteral("A conexão %1 não está aberta").arg(databaseName));
-    return connection;
 }
 
 } // namespace
@@ -59,7 +57,7 @@ void Query::run(bool readRows)
     close();
     DatabaseConnection &connection = DatabaseConnection::byAlias(databaseName_);
     auto guard = connection.lock();
-    connectedAlias(databaseName_);
+    requireConnected(connection, databaseName_);
     const ParsedSql parsed = connection.driverText(sql_);
     keep(connection.run(parsed, valuesFor(parsed), readRows), connection, readRows);
 }
@@ -81,7 +79,7 @@ void Query::openTogether(const std::vector<std::reference_wrapper<Query>> &queri
         DatabaseConnection &connection = DatabaseConnection::byAlias(alias);
         auto guard = connection.lock();
         try {
-            connectedAlias(alias);
+            requireConnected(connection, alias);
             std::vector<ParsedSql> parsed;
             parsed.reserve(queries.size());
             std::vector<PreparedStatements::Statement> statements;

@@ -59,9 +59,9 @@ public:
     void close();
 
     // Opens the queries (of one connection alias) in one round trip where the database allows
-    // it, each reading its rows as open() would. When one of them fails they run again one by
-    // one, so that each reads or raises as it would alone: only statements that may run twice
-    // (queries, sequence reads) belong together.
+    // it, each reading its rows as open() would. When one of them fails, what the batch changed
+    // is undone and they run again one by one, so that each reads or raises as it would alone;
+    // a sequence read is not undone and takes a new value then.
     static void openTogether(std::initializer_list<std::reference_wrapper<Query>> queries);
     static void openTogether(const std::vector<std::reference_wrapper<Query>> &queries);
     bool isActive() const { return active_; }
