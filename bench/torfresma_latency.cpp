@@ -72,7 +72,9 @@ void preencheHistorico(ErpTestDatabase &banco, int caixas)
         "                                            id_lote_entrada, data_producao, data_criacao, mensagem_erro)"
         " select nextval('xerma_pcp.sq_producao_automatica'), 3, 2000000 + n, lote, dia, dia, 'Gerado Lote Entrada' from h")
                       .arg(caixas));
-    banco.execute(QStringLiteral("analyze"));
+    // A plant's tables are vacuumed: the first box should not pay for setting the hint bits of
+    // every history row.
+    banco.execute(QStringLiteral("vacuum analyze"));
 }
 
 // Runs the event loop (sleeping while there is nothing to do) until the condition holds, looking

@@ -133,10 +133,18 @@ QString columnTypeName(SQLHSTMT statement, SQLUSMALLINT column)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(name));
 }
 
-std::vector<ColumnInfo> describeColumns(SQLHSTMT statement)
+SQLSMALLINT columnCount(SQLHSTMT statement)
 {
     SQLSMALLINT count = 0;
     checkOdbc(SQLNumResultCols(statement, &count), SQL_HANDLE_STMT, statement, "SQLNumResultCols");
+    return count;
+}
+
+std::vector<ColumnInfo> describeColumns(SQLHSTMT statement, const std::vector<ColumnInfo> *known)
+{
+    const SQLSMALLINT count = columnCount(statement);
+    if (known && known->size() == std::size_t(count))
+        return *known;
     std::vector<ColumnInfo> columns;
     for (SQLUSMALLINT i = 1; i <= count; ++i) {
         SQLWCHAR name[256] = {};
@@ -268,7 +276,7 @@ private:
 };
 
 // The result the statement stands on (`rc`: what executing it, or moving to it, returned).
-StatementResult readResult(SQLHSTMT statement, SQLRETURN rc, bool readRows)
+StatementResult readResult(SQLHSTMT statement, SQLRETURN rc, bool readRows, const std::vector<ColumnInfo> *known)
 {
     StatementResult result;
     SQLLEN affected = -1;
@@ -279,7 +287,7 @@ StatementResult readResult(SQLHSTMT statement, SQLRETURN rc, bool readRows)
 
     if (!readRows || rc == SQL_NO_DATA)
         return result;
-    result.columns = describeColumns(statement);
+    result.columns = describeColumns(statement, known);
     if (result.columns.empty())
         return result;
     for (;;) {
@@ -309,12 +317,12 @@ QString batchPart(const QString &sql)
 } // namespace
 
 StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,
-                                 bool readRows, RealBinding reals)
+                                 bool readRows, RealBinding reals, const std::vector<ColumnInfo> *columns)
 {
     BoundStatement statement(connection, sql);
     statement.bind(values, reals);
     const SQLRETURN rc = statement.execute();
-    StatementResult result = readResult(statement.get(), rc, readRows);
+    StatementResult result = readResult(statement.get(), rc, readRows, columns);
     if (readRows && !result.columns.empty())
         SQLCloseCursor(statement.get());
     return result;
@@ -332,7 +340,8 @@ std::vector<StatementResult> runOdbcBatch(SQLHDBC connection, const std::vector<
     std::vector<StatementResult> results;
     SQLRETURN rc = batch.execute();
     for (;;) {
-        results.push_back(readResult(batch.get(), rc, true));
+        const std::vector<ColumnInfo> *known = results.size() < statements.size() ? statements[results.size()].columns : nullptr;
+        results.push_back(readResult(batch.get(), rc, true, known));
         rc = SQLMoreResults(batch.get());
         if (rc == SQL_NO_DATA)
             break;

@@ -25,6 +25,7 @@ struct BatchedText {
     QString sql;
     std::span<const Variant> values;
     RealBinding reals = RealBinding::Double;
+    const std::vector<ColumnInfo> *columns = nullptr;   // the result's columns, when known
 };
 
 // Runs the statements as one text in one round trip (PostgreSQL runs them in order and stops at
@@ -34,5 +35,8 @@ std::vector<StatementResult> runOdbcBatch(SQLHDBC connection, const std::vector<
 
 // Runs `sql` (with `?` markers) on the connection handle, binding `values` in marker order,
 // reading every row when `readRows` is set. The ODBC statement is freed before returning.
+// `columns`, when given, are the result's columns as an earlier run described them: the driver is
+// then asked only how many there are.
 StatementResult runOdbcStatement(SQLHDBC connection, const QString &sql, const std::vector<Variant> &values,
-                                 bool readRows, RealBinding reals = RealBinding::Double);
+                                 bool readRows, RealBinding reals = RealBinding::Double,
+                                 const std::vector<ColumnInfo> *columns = nullptr);

@@ -92,7 +92,11 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
     if (name.isEmpty())
         return runOdbcStatement(connection, statement.text, values, readRows);
     try {
-        return runOdbcStatement(connection, executeText(name, values.size()), values, readRows, RealBinding::Decimal);
+        StatementResult result = runOdbcStatement(connection, executeText(name, values.size()), values, readRows,
+                                                  RealBinding::Decimal, knownColumns(name));
+        if (readRows)
+            remember(name, result);
+        return result;
     } catch (const DatabaseError &error) {
         // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
         if (!isUnknownStatementName(error))
@@ -109,16 +113,23 @@ std::vector<StatementResult> PreparedStatements::runTogether(SQLHDBC connection,
 {
     const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
     std::vector<BatchedText> texts;
+    QStringList names;
     texts.reserve(statements.size());
     for (const Statement &statement : statements) {
         const QString name = preparedName(connection, *statement.parsed, statement.values, outsideTransaction);
+        names << name;
         if (name.isEmpty())
             texts.push_back({statement.parsed->text, statement.values, RealBinding::Double});
         else
-            texts.push_back({executeText(name, statement.values.size()), statement.values, RealBinding::Decimal});
+            texts.push_back({executeText(name, statement.values.size()), statement.values, RealBinding::Decimal,
+                             knownColumns(name)});
     }
     try {
-        return runOdbcBatch(connection, texts);
+        std::vector<StatementResult> results = runOdbcBatch(connection, texts);
+        for (std::size_t i = 0; i < results.size(); ++i)
+            if (!names[qsizetype(i)].isEmpty())
+                remember(names[qsizetype(i)], results[i]);
+        return results;
     } catch (const DatabaseError &error) {
         if (isUnknownStatementName(error))
             forget();
@@ -152,6 +163,7 @@ QString PreparedStatements::preparedName(SQLHDBC connection, const ParsedSql &st
 void PreparedStatements::forget()
 {
     names_.clear();
+    columns_.clear();
     runsAsText_.clear();
     pending_.clear();
     refused_.clear();
@@ -227,4 +239,17 @@ bool PreparedStatements::driverBindsExecuteValues(SQLHDBC connection)
 QString PreparedStatements::nextName()
 {
     return QStringLiteral("estacao_%1").arg(++lastNumber_);
+}
+
+const std::vector<ColumnInfo> *PreparedStatements::knownColumns(const QString &name) const
+{
+    const auto found = columns_.find(name);
+    return found == columns_.end() ? nullptr : &found->second;
+}
+
+// A prepared statement's result keeps its columns while the statement lives.
+void PreparedStatements::remember(const QString &name, const StatementResult &result)
+{
+    if (!columns_.contains(name))
+        columns_.emplace(name, result.columns);
 }

@@ -10,6 +10,7 @@
 
 #include <sql.h>
 
+#include <unordered_map>
 #include <vector>
 
 // The statements a PostgreSQL session keeps prepared for the station. PostgreSQL parses and
@@ -56,11 +57,15 @@ private:
     QString prepare(SQLHDBC connection, const QString &key, const Pending &statement);
     bool driverBindsExecuteValues(SQLHDBC connection);
     QString nextName();
+    const std::vector<ColumnInfo> *knownColumns(const QString &name) const;
+    void remember(const QString &name, const StatementResult &result);
 
     DriverSupport support_ = DriverSupport::Unknown;
     QHash<QString, QString> names_;    // statement key -> name of its prepared statement
     QHash<QString, int> runsAsText_;   // statement key -> runs as text so far
     QHash<QString, Pending> pending_;  // seen inside a transaction, to prepare outside
     QSet<QString> refused_;            // statement keys that are not prepared: refused, or not a query
+    // prepared name -> the columns of its result, described by the driver on its first run
+    std::unordered_map<QString, std::vector<ColumnInfo>> columns_;
     int lastNumber_ = 0;
 };

@@ -125,6 +125,49 @@ TEST_F(PreparedStatementsTest, AStatementTheServerWillNotPrepareStillRuns)
     }
 }
 
+// Alone or with others, a query reports the same columns and reads its values by their own
+// type on every run, also when a later row is null where the first was not.
+TEST_F(PreparedStatementsTest, AQueryHasTheSameColumnsOnEveryRun)
+{
+    insere(1, Variant(1.5), Variant(QStringLiteral("um")));
+    insere(2, Variant(Variant::null), Variant(Variant::null));
+    insere(3, Variant(3.25), Variant(QStringLiteral("três")));
+    const char *texto = "select id, peso, pesado, nome from public.pesagem where id = :id";
+    auto descricao = [](const Query &q) {
+        QStringList colunas;
+        for (const ColumnInfo &coluna : q.columns())
+            colunas << QStringLiteral("%1 %2 %3").arg(coluna.name).arg(coluna.sqlType).arg(coluna.typeName);
+        return colunas;
+    };
+    QStringList primeira;
+    for (const int id : {1, 2, 3, 2}) {
+        SCOPED_TRACE(id);
+        Query sozinha("Data_Base", texto);
+        sozinha.bind("id", id);
+        Query junto("Data_Base", texto);
+        junto.bind("id", 4 - id);
+        Query relogio("Data_Base", "select sysdate as agora from dual");
+        sozinha.open();
+        Query::openTogether({relogio, junto});
+        if (primeira.isEmpty())
+            primeira = descricao(sozinha);
+        EXPECT_EQ(descricao(sozinha), primeira);
+        EXPECT_EQ(descricao(junto), primeira);
+        EXPECT_EQ(relogio.columns().size(), 1u);
+        for (Query *q : {&sozinha, &junto}) {
+            const int lido = q->field("id").toInt();
+            EXPECT_EQ(q->field("peso").isNull(), lido == 2);
+            EXPECT_EQ(q->field("nome").isNull(), lido == 2);
+            EXPECT_EQ(q->field("pesado").toDateTime(), DateTime::fromParts(2026, 12, 15, 6, 0, lido));
+            if (lido == 3) {
+                EXPECT_DOUBLE_EQ(q->field("peso").toDouble(), 3.25);
+                EXPECT_EQ(q->field("nome").toString(), QString::fromUtf8("três"));
+            }
+        }
+        EXPECT_EQ(relogio.field("agora").type(), Variant::Type::DateTime);
+    }
+}
+
 TEST_F(PreparedStatementsTest, StatementsRunAgainAfterTheSessionDroppedWhatWasPrepared)
 {
     insere(1, Variant(1.5), Variant(QStringLiteral("um")));
