@@ -120,10 +120,13 @@ bool TGeraEtiquetaTesteira::imprimeLayoutFixo(const Query &layout, double chave)
         const QString sqlDados = sqlFixa.isEmpty() ? layout.field(QStringLiteral("SQL")).toString() : sqlFixa;
         const BindsLayout binds = MontaBindsLayoutFixo(*this, sqlDados);
 
+        // The layout's data and its fields, in one round trip.
         Query dadosLayout(dataBaseNameThread, sqlDados);
         ligaBinds(dadosLayout, binds);
-        dadosLayout.open();
-        const QString select = MontaSelectLayout(dataBaseNameThread, chave, dadosLayout, Impressaodll);
+        Query campos(dataBaseNameThread);
+        MontaConsultaCamposLayout(campos, chave);
+        Query::openTogether({dadosLayout, campos});
+        const QString select = MontaSelectLayout(campos, dadosLayout, Impressaodll);
         Query final(dataBaseNameThread, ComandoFinalLayout(select, sqlDados));
         ligaBinds(final, binds);
         final.open();

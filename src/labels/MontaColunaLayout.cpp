@@ -148,9 +148,8 @@ void MontaColunaLayout(const Query &campo, const Query &layoutAberto, QString &s
         select += QStringLiteral(", \r") + expressao;
 }
 
-QString MontaSelectLayout(const QString &dataBaseName, double idLayout, const Query &layoutAberto, bool &impressaoDll)
+void MontaConsultaCamposLayout(Query &campos, double idLayout)
 {
-    Query campos(dataBaseName);
     campos.setSql(QStringLiteral("SELECT /*PRG #8214*/ r.ordem ordem_registro, l.ID_LAYOUT_EXP_CAMPO, l.ID_LAYOUT_EXP_REGISTRO, l.ORDEM, "));
     campos.add(QStringLiteral("       l.TIPO, l.FORMATO, l.TAMANHO, l.CONTEUDO, l.NOME, l.ELIMINA_ESPACO_VAZIO, r.FIXO "));
     campos.add(QStringLiteral("  FROM XERMA_VEN.LAYOUT_EXP_CAMPO l, xerma_ven.layout_exp_registro r "));
@@ -158,7 +157,10 @@ QString MontaSelectLayout(const QString &dataBaseName, double idLayout, const Qu
     campos.add(QStringLiteral("   AND r.id_layout_exp = :id_layout_exp "));
     campos.add(QStringLiteral(" ORDER BY r.ordem, l.ordem "));
     campos.bindReal(QStringLiteral("id_layout_exp"), idLayout);
-    campos.open();
+}
+
+QString MontaSelectLayout(Query &campos, const Query &layoutAberto, bool &impressaoDll)
+{
     QString select;
     for (campos.first(); !campos.eof(); campos.next())
         MontaColunaLayout(campos, layoutAberto, select, impressaoDll);

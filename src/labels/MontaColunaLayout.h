@@ -11,8 +11,11 @@ class Query;
 // column a variable field names; a missing column raises the database layer's error.
 void MontaColunaLayout(const Query &campo, const Query &layoutAberto, QString &select, bool &impressaoDll);
 
-// Runs the layout field query of a layout on a database and builds the SELECT text from it.
-QString MontaSelectLayout(const QString &dataBaseName, double idLayout, const Query &layoutAberto, bool &impressaoDll);
+// Fills the layout field query of a layout: its fields in record and field order.
+void MontaConsultaCamposLayout(Query &campos, double idLayout);
+
+// Builds the SELECT text from the opened layout field query.
+QString MontaSelectLayout(Query &campos, const Query &layoutAberto, bool &impressaoDll);
 
 // The statement that wraps the data SQL with the SELECT text ("SELECT NULL LINHA" when empty).
 QString ComandoFinalLayout(const QString &select, const QString &sqlDados);

@@ -112,6 +112,27 @@ TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252An
     EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-1")));
 }
 
+// The layout's data statement is read together with the layout's fields: one the database
+// refuses still withdraws the box with the database's own error and prints nothing.
+TEST_F(ImprimeEtiquetaFixaTest, ADataStatementTheDatabaseRefusesWithdrawsTheBoxWithItsError)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const double layout = criaLayoutFixo(QStringLiteral("SELECT CURRENT_DATE \"DATA\", 1 / 0 \"VALOR\", 'x' \"NOME\" "
+                                                         "FROM dual WHERE :NUMERO_CAIXA IS NOT NULL"));
+    const TEtiqueta final = executa(jobComLote(porta, layout, caixa("FX-6")));
+
+    EXPECT_FALSE(final.retornoValidacaoTesteira);
+    EXPECT_FALSE(QFile::exists(porta));
+    EXPECT_EQ(lotes(caixa("FX-6")).toInt(), 0);
+    const QString motivoGravado = motivo(caixa("FX-6")).toString();
+    EXPECT_TRUE(motivoGravado.startsWith(QStringLiteral("03-Erro ao Imprimir Etiqueta."))) << motivoGravado.toStdString();
+    EXPECT_TRUE(motivoGravado.contains(QLatin1String("division by zero"))) << motivoGravado.toStdString();
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 9);
+}
+
 TEST_F(ImprimeEtiquetaFixaTest, NoDataRowWithdrawsTheLotEntryWithItsParametersAndSendsNothing)
 {
     MensagensDeTeste mensagens;
