@@ -250,6 +250,5 @@ const std::vector<ColumnInfo> *PreparedStatements::knownColumns(const QString &n
 // A prepared statement's result keeps its columns while the statement lives.
 void PreparedStatements::remember(const QString &name, const StatementResult &result)
 {
-    if (!columns_.contains(name))
-        columns_.emplace(name, result.columns);
+    columns_.try_emplace(name, result.columns);
 }

@@ -41,7 +41,6 @@ void montaDuplicidade(Query &q, const ValoresCaixa &caixa)
 
 void montaPreEtiqueta(Query &q, const ValoresCaixa &caixa)
 {
-    q.close();
     q.setSql(QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra,"));
     q.add(QStringLiteral("       lp.codigo_empresa"));
     q.add(QStringLiteral("  from xerma_pcp.pre_Etiqueta pe, xerma_pcp.linha_producao lp"));
@@ -58,14 +57,12 @@ void lePreEtiqueta(ContextoProducao &contexto, ValoresCaixa &caixa)
     if (q.isEmpty()) {
         caixa.vERRO = MensagensErro::ERROR_0004;
         contexto.linha.vLinhaProducao = 0;
-        q.close();
         return;
     }
     contexto.linha.vLinhaProducao = q.field(QStringLiteral("id_linha_producao")).toInt();
     caixa.codigo_empresa_linha = q.field(QStringLiteral("codigo_empresa"));
     caixa.amostra = q.field(QStringLiteral("amostra")).toString();
     caixa.data_coleta_amostra = q.field(QStringLiteral("data_coleta_amostra"));
-    q.close();
 
     Query &linha = contexto.consultas.Q_LinhaProducao;
     linha.close();
@@ -103,7 +100,7 @@ void IdentificaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
     }
     if (caixa.vERRO.isEmpty())
         lePreEtiqueta(contexto, caixa);
-    contexto.consultas.Q_Aux.close();
+    contexto.consultas.Q_Aux.close();   // the pre-label, read or not
     // Checked also after a refusal of the pre-label's line: a pending sample wins.
     if (amostraPendente(caixa))
         caixa.vERRO = MensagensErro::ERROR_0018;
