@@ -5,6 +5,9 @@
 //   (c) the time from the controller's send to the "200: Transação OK" reply for 1,000 good boxes
 //       produced for real (checks, lot entry, success row), median, 99th percentile and maximum,
 //       and the statements, round trips and commits one good box issues on the shared connection.
+//       The first good boxes of a run prepare the station's statements and open its printer
+//       connection; they are timed and reported on their own (BENCH_AQUECIMENTO, default 10),
+//       before the 1,000 measured boxes. BENCH_CSV=file writes every box's time, in order.
 // Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
 // percentile. The database holds 90,000 boxes of the line's last 30 days (BENCH_HISTORICO).
 // Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
@@ -22,10 +25,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -52,6 +57,10 @@ const auto intervaloEntreCaixas = std::chrono::milliseconds(
 // the run meets tables of a plant in use, with their statistics. BENCH_HISTORICO=0: empty tables.
 const int caixasDoHistorico =
     qEnvironmentVariableIsSet("BENCH_HISTORICO") ? qEnvironmentVariableIntValue("BENCH_HISTORICO") : 90000;
+
+// Good boxes produced before the measured ones.
+const int caixasAquecimento =
+    qEnvironmentVariableIsSet("BENCH_AQUECIMENTO") ? qEnvironmentVariableIntValue("BENCH_AQUECIMENTO") : 10;
 
 void preencheHistorico(ErpTestDatabase &banco, int caixas)
 {
@@ -134,6 +143,22 @@ struct ContagemPorCaixa {
     }
 };
 
+// One line per good box, in the order they were sent: its number and its send to reply time.
+void escreveTempos(const QString &arquivo, const std::vector<double> &aquecimentoMs, const std::vector<double> &medidasMs)
+{
+    QFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(arquivo), qPrintable(saida.errorString()));
+        return;
+    }
+    QTextStream texto(&saida);
+    texto << "caixa,ms\n";
+    int n = 0;
+    for (const auto *tempos : {&aquecimentoMs, &medidasMs})
+        for (const double ms : *tempos)
+            texto << ++n << ',' << QString::number(ms, 'f', 3) << '\n';
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,10 +201,11 @@ int main(int argc, char **argv)
     }
     banco.execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
                                  " where id_linha_producao = 3").arg(porta));
-    // Pre-labels 100001-101000 of product 123 on the Torfresma line, for the good boxes of (c).
+    // Pre-labels from 100001 on of product 123 on the Torfresma line, for the good boxes of (c).
+    const int caixasBoas = caixasAquecimento + mensagens;
     banco.execute(QStringLiteral("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,"
                                  " id_tabela_pcp, amostra, data_criacao) select 100000 + n, 3, 1, 5003, 'N', localtimestamp"
-                                 " from generate_series(1, %1) n").arg(mensagens));
+                                 " from generate_series(1, %1) n").arg(caixasBoas));
     banco.execute(QStringLiteral("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 100000 where id_item_tabela_pcp = 6005"));
     preencheHistorico(banco, caixasDoHistorico);
 
@@ -222,6 +248,7 @@ int main(int argc, char **argv)
     std::atomic<bool> podeProduzir = false;
     std::atomic<bool> produziu = false;
     std::vector<double> latenciasMs;
+    std::vector<double> aquecimentoMs;
     std::vector<double> respostasMs;
     int respostasErradas = 0;
     std::thread controlador([&] {
@@ -250,7 +277,7 @@ int main(int argc, char **argv)
         while (conectado && !podeProduzir)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const QByteArray sucesso = QStringLiteral("200: Transação OK").toLatin1();
-        for (int n = 1; conectado && n <= mensagens; ++n) {
+        for (int n = 1; conectado && n <= caixasBoas; ++n) {
             const QByteArray leitura = QStringLiteral("000000123%1R1012%20500g")
                                            .arg(100000 + n, 10, 10, QLatin1Char('0'))
                                            .toLatin1();
@@ -260,7 +287,8 @@ int main(int argc, char **argv)
             QByteArray resposta;
             while (resposta.size() < sucesso.size() && socket.waitForReadyRead(10000))
                 resposta += socket.readAll();
-            respostasMs.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - envio).count());
+            const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - envio).count();
+            (n <= caixasAquecimento ? aquecimentoMs : respostasMs).push_back(ms);
             if (resposta != sucesso && ++respostasErradas <= 3)
                 std::fprintf(stderr, "box %d answered: %s\n", n, resposta.constData());
             std::this_thread::sleep_for(intervaloEntreCaixas);
@@ -299,6 +327,12 @@ int main(int argc, char **argv)
     else
         std::printf("only %zu of %d readings arrived\n", latenciasMs.size(), mensagens);
 
+    if (!aquecimentoMs.empty()) {
+        std::printf("send to \"200\" reply, the %zu good boxes before them (BENCH_AQUECIMENTO):", aquecimentoMs.size());
+        for (const double ms : aquecimentoMs)
+            std::printf(" %.1f", ms);
+        std::printf(" ms\n");
+    }
     if (respostasMs.size() == std::size_t(mensagens)) {
         std::printf("send to \"200\" reply, %d good boxes: median %.3f ms, p99 %.3f ms, max %.3f ms (target p99 <= 15 ms);"
                     " %d other replies\n",
@@ -317,6 +351,8 @@ int main(int argc, char **argv)
     if (!contagem.duracoesMs.empty())
         std::printf("production steps of a good box on the worker: median %.3f ms, p99 %.3f ms\n",
                     percentil(contagem.duracoesMs, 0.5), percentil(contagem.duracoesMs, 0.99));
+    if (const QString csv = qEnvironmentVariable("BENCH_CSV"); !csv.isEmpty())
+        escreveTempos(csv, aquecimentoMs, respostasMs);
     std::printf("lot entries recorded: %d\n",
                 banco.value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where id_item_tabela_pcp = 6005")).toInt());
 
