@@ -5,9 +5,9 @@
 //   (c) the time from the controller's send to the "200: Transação OK" reply for 1,000 good boxes
 //       produced for real (checks, lot entry, success row), median, 99th percentile and maximum,
 //       and the statements, round trips and commits one good box issues on the shared connection.
-//       The first good boxes of a run prepare the station's statements and open its printer
-//       connection; they are timed and reported on their own (BENCH_AQUECIMENTO, default 10),
-//       before the 1,000 measured boxes. BENCH_CSV=file writes every box's time, in order.
+//       The first good boxes of a run prepare the station's statements, and the server plans
+//       the first runs of each one anew; they are timed and reported on their own
+//       (BENCH_AQUECIMENTO, default 10), before the 1,000 measured boxes. BENCH_CSV=file writes every box's time, in order.
 // Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
 // percentile. The database holds 90,000 boxes of the line's last 30 days (BENCH_HISTORICO).
 // Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
