@@ -89,17 +89,15 @@ StatementResult PreparedStatements::run(SQLHDBC connection, const ParsedSql &sta
 {
     const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
     const QString name = preparedName(connection, statement, values, outsideTransaction);
-    if (name.isEmpty())
-        return runOdbcStatement(connection, statement.text, values, readRows);
+    const BatchedText chosen = textToRun(statement, values, name);
     try {
-        StatementResult result = runOdbcStatement(connection, executeText(name, values.size()), values, readRows,
-                                                  RealBinding::Decimal, knownColumns(name));
-        if (readRows)
+        StatementResult result = runOdbcStatement(connection, chosen.sql, values, readRows, chosen.reals, chosen.columns);
+        if (readRows && !name.isEmpty())
             remember(name, result);
         return result;
     } catch (const DatabaseError &error) {
         // Someone else's DEALLOCATE or DISCARD in this session: start over with the text.
-        if (!isUnknownStatementName(error))
+        if (name.isEmpty() || !isUnknownStatementName(error))
             throw;
         forget();
         if (!outsideTransaction)
@@ -112,29 +110,34 @@ std::vector<StatementResult> PreparedStatements::runTogether(SQLHDBC connection,
                                                              bool inTransaction)
 {
     const bool outsideTransaction = !inTransaction && autocommitIsOn(connection);
+    std::vector<QString> names;
     std::vector<BatchedText> texts;
-    QStringList names;
+    names.reserve(statements.size());
     texts.reserve(statements.size());
     for (const Statement &statement : statements) {
-        const QString name = preparedName(connection, *statement.parsed, statement.values, outsideTransaction);
-        names << name;
-        if (name.isEmpty())
-            texts.push_back({statement.parsed->text, statement.values, RealBinding::Double});
-        else
-            texts.push_back({executeText(name, statement.values.size()), statement.values, RealBinding::Decimal,
-                             knownColumns(name)});
+        names.push_back(preparedName(connection, *statement.parsed, statement.values, outsideTransaction));
+        texts.push_back(textToRun(*statement.parsed, statement.values, names.back()));
     }
     try {
         std::vector<StatementResult> results = runOdbcBatch(connection, texts);
         for (std::size_t i = 0; i < results.size(); ++i)
-            if (!names[qsizetype(i)].isEmpty())
-                remember(names[qsizetype(i)], results[i]);
+            if (!names[i].isEmpty())
+                remember(names[i], results[i]);
         return results;
     } catch (const DatabaseError &error) {
         if (isUnknownStatementName(error))
             forget();
         throw;
     }
+}
+
+// How the statement runs: as EXECUTE of its prepared form `name`, or as its text when `name` is empty.
+BatchedText PreparedStatements::textToRun(const ParsedSql &statement, std::span<const Variant> values,
+                                          const QString &name) const
+{
+    if (name.isEmpty())
+        return {statement.text, values, RealBinding::Double};
+    return {executeText(name, values.size()), values, RealBinding::Decimal, knownColumns(name)};
 }
 
 // The name of the statement's prepared form (preparing it when it is worth it); empty when it

@@ -10,6 +10,7 @@
 
 #include <sql.h>
 
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,7 @@ private:
         QString types;
     };
 
+    BatchedText textToRun(const ParsedSql &statement, std::span<const Variant> values, const QString &name) const;
     QString preparedName(SQLHDBC connection, const ParsedSql &statement, const std::vector<Variant> &values,
                          bool outsideTransaction);
     bool isWorthPreparing(const QString &key, const QString &text);
