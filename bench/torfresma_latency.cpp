@@ -7,7 +7,8 @@
 //       and the statements, round trips and commits one good box issues on the shared connection.
 //       The first good boxes of a run prepare the station's statements, and the server plans
 //       the first runs of each one anew; they are timed and reported on their own
-//       (BENCH_AQUECIMENTO, default 10), before the 1,000 measured boxes. BENCH_CSV=file writes every box's time, in order.
+//       (BENCH_AQUECIMENTO, default 10), before the 1,000 measured boxes.
+//       BENCH_CSV=file writes every box's time, in order.
 // Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
 // percentile. The database holds 90,000 boxes of the line's last 30 days (BENCH_HISTORICO).
 // Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
@@ -140,6 +141,13 @@ struct ContagemPorCaixa {
         commits.push_back(double(depois.commits - antes.commits));
         idasEVoltas.push_back(double(depois.roundTrips - antes.roundTrips));
         duracoesMs.push_back(ms);
+    }
+    // Leaves out the boxes produced before the measured ones.
+    void descartaPrimeiras(std::size_t caixas)
+    {
+        std::lock_guard lock(mutex);
+        for (auto *medidas : {&comandos, &commits, &idasEVoltas, &duracoesMs})
+            medidas->erase(medidas->begin(), medidas->begin() + std::ptrdiff_t(std::min(caixas, medidas->size())));
     }
 };
 
@@ -341,6 +349,7 @@ int main(int argc, char **argv)
     } else {
         std::printf("only %zu of %d good boxes were answered\n", respostasMs.size(), mensagens);
     }
+    contagem.descartaPrimeiras(std::size_t(caixasAquecimento));
     if (!contagem.comandos.empty())
         std::printf("per good box on the shared connection: statements median %.0f (min %.0f, max %.0f),"
                     " round trips median %.0f (min %.0f, max %.0f), commits median %.0f (min %.0f, max %.0f)\n",
