@@ -250,8 +250,10 @@ const std::vector<ColumnInfo> *PreparedStatements::knownColumns(const QString &n
     return found == columns_.end() ? nullptr : &found->second;
 }
 
-// A prepared statement's result keeps its columns while the statement lives.
+// A prepared statement's result keeps its columns while the statement lives. A run that gave no
+// result (no rows to read) leaves them to a later run.
 void PreparedStatements::remember(const QString &name, const StatementResult &result)
 {
-    columns_.try_emplace(name, result.columns);
+    if (!result.columns.empty())
+        columns_.try_emplace(name, result.columns);
 }
