@@ -78,6 +78,11 @@ QDate DateTime::toQDate() const
     return dayZero().addDays(split().wholeDays);
 }
 
+QTime DateTime::toQTime() const
+{
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(split().msecOfDay));
+}
+
 QString DateTime::toString() const
 {
     return FormatSettings::current().formatDateTime(*this);

@@ -31,6 +31,7 @@ public:
     double timeOfDay() const;                                // fraction of the day
     QDateTime toQDateTime() const;                           // local wall time, rounded to the millisecond
     QDate toQDate() const;
+    QTime toQTime() const;                                   // wall time of day, rounded to the millisecond
 
     // Text in the process's short date format ("dd/mm/yyyy"); the long time is added when not
     // midnight. Other patterns: FormatDateTime (DateTimeFormat.h).

@@ -35,7 +35,7 @@ bool twelveHourMarkerFollows(const QString &pattern, qsizetype from)
 class DateTimeWriter {
 public:
     DateTimeWriter(const QString &pattern, DateTime value, const FormatSettings &settings)
-        : pattern_(pattern), value_(value.toQDateTime()), settings_(settings)
+        : pattern_(pattern), value_(value), date_(value.toQDate()), time_(value.toQTime()), settings_(settings)
     {
     }
 
@@ -97,7 +97,7 @@ private:
     void writeMarker(int length, const QString &morning, const QString &afternoon)
     {
         const bool upper = pattern_[at_].isUpper();
-        const QString marker = value_.time().hour() < 12 ? morning : afternoon;
+        const QString marker = time_.hour() < 12 ? morning : afternoon;
         out_ += upper ? marker.toUpper() : marker;
         lastToken_ = QLatin1Char('a');
         at_ += length;
@@ -105,8 +105,8 @@ private:
 
     void writeField(QChar token, int count)
     {
-        const QDate date = value_.date();
-        const QTime time = value_.time();
+        const QDate date = date_;
+        const QTime time = time_;
         switch (token.unicode()) {
         case 'd': return writeDay(count);
         case 'm': return writeMonth(count);
@@ -122,7 +122,7 @@ private:
 
     void writeDay(int count)
     {
-        const QDate date = value_.date();
+        const QDate date = date_;
         const int weekday = date.dayOfWeek() - 1;
         switch (count) {
         case 1:
@@ -136,7 +136,7 @@ private:
 
     void writeMonth(int count)
     {
-        const int month = value_.date().month();
+        const int month = date_.month();
         if (count <= 2)
             out_ += number(month, count);
         else
@@ -145,7 +145,7 @@ private:
 
     int displayHour() const
     {
-        const int hour = value_.time().hour();
+        const int hour = time_.hour();
         if (!twelveHourMarkerFollows(pattern_, at_))
             return hour;
         return hour % 12 == 0 ? 12 : hour % 12;
@@ -154,17 +154,19 @@ private:
     void writeShortDateAndTime()
     {
         out_ += nested(settings_.shortDateFormat);
-        if (value_.time() != QTime(0, 0))
+        if (time_ != QTime(0, 0))
             out_ += QLatin1Char(' ') + nested(settings_.longTimeFormat);
     }
 
     QString nested(const QString &pattern) const
     {
-        return DateTimeWriter(pattern, DateTime::fromQDateTime(value_), settings_).write();
+        return DateTimeWriter(pattern, value_, settings_).write();
     }
 
     const QString &pattern_;
-    const QDateTime value_;
+    const DateTime value_;
+    const QDate date_;
+    const QTime time_;
     const FormatSettings &settings_;
     QString out_;
     qsizetype at_ = 0;

@@ -25,15 +25,16 @@ struct ParameterBuffer {
 
 SQL_TIMESTAMP_STRUCT toTimestamp(const DateTime &value)
 {
-    const QDateTime dt = value.toQDateTime();
+    const QDate date = value.toQDate();
+    const QTime time = value.toQTime();
     SQL_TIMESTAMP_STRUCT ts{};
-    ts.year = SQLSMALLINT(dt.date().year());
-    ts.month = SQLUSMALLINT(dt.date().month());
-    ts.day = SQLUSMALLINT(dt.date().day());
-    ts.hour = SQLUSMALLINT(dt.time().hour());
-    ts.minute = SQLUSMALLINT(dt.time().minute());
-    ts.second = SQLUSMALLINT(dt.time().second());
-    ts.fraction = SQLUINTEGER(dt.time().msec()) * 1000000u;
+    ts.year = SQLSMALLINT(date.year());
+    ts.month = SQLUSMALLINT(date.month());
+    ts.day = SQLUSMALLINT(date.day());
+    ts.hour = SQLUSMALLINT(time.hour());
+    ts.minute = SQLUSMALLINT(time.minute());
+    ts.second = SQLUSMALLINT(time.second());
+    ts.fraction = SQLUINTEGER(time.msec()) * 1000000u;
     return ts;
 }
 
