@@ -50,12 +50,13 @@ void gravaFalhaEtiqueta(const ValoresCaixa &caixa, int vLinhaProducao)
 
 } // namespace
 
-void ImprimeEtiquetaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa)
+void ImprimeEtiquetaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa, const std::function<double()> &escolheLayout)
 {
     if (caixa.FCodigoProduto.trimmed().isEmpty())
         return;
     std::shared_ptr<EstadoEtiqueta> job;
     try {
+        caixa.idLayoutImpressao = escolheLayout();
         const TEtiqueta etiqueta = MontaEtiquetaCaixa(caixa, dadosDaEstacao(thread));
         caixa.validaPesoMinimoMaximo = false;
         try {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
+
 class TThreadLeitura;
 struct ValoresCaixa;
 
-// The box label of a recorded box: fills the label job from the box's values and runs it on the
-// label thread, waiting for its end. A failure while the job is prepared sets caixa.vERRO and
-// writes the label-failure row. Worker thread.
-void ImprimeEtiquetaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa);
+// The box label of a recorded box: chooses its layout, fills the label job from the box's values
+// and runs it on the label thread, waiting for its end. A failure while the job is prepared
+// (the layout choice included) sets caixa.vERRO and writes the label-failure row. Worker thread.
+void ImprimeEtiquetaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa, const std::function<double()> &escolheLayout);

@@ -160,9 +160,7 @@ void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
 void RegistraProducao(TThreadLeitura &thread, ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     GravaRegistroProducao(contexto, caixa);
-    caixa.idLayoutImpressao = LayoutDoItem(contexto, caixa);
-    caixa.validaPesoMinimoMaximo = false;
-    ImprimeEtiquetaCaixa(thread, caixa);
+    ImprimeEtiquetaCaixa(thread, caixa, [&] { return LayoutDoItem(contexto, caixa); });
     if (contexto.vEsteira == QLatin1String("Torfresma"))
         thread.RespostaSucessoTorfresma();
 }

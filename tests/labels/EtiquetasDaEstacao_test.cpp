@@ -79,13 +79,12 @@ protected:
             thread.estadoLinha().vLinhaProducao = 3;
             caixa.FCodigoProduto = QStringLiteral("000000123");
             caixa.numeroCaixa = numeroCaixa;
-            caixa.idLayoutImpressao = 1;
             caixa.Peso_Gravar = 18.4;
             caixa.item.codigo_produto = QStringLiteral("123");
             caixa.item.sequencial_produto = 1;
             caixa.data_producao = Variant(DateTime::now().date());
             caixa.data_Validade = Variant(DateTime::now().date() + 30);
-            ImprimeEtiquetaCaixa(thread, caixa);
+            ImprimeEtiquetaCaixa(thread, caixa, [] { return 1.0; });
             if (caixa.vERRO.isEmpty())
                 thread.RespostaSucessoTorfresma();
         };

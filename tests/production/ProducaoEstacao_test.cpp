@@ -95,6 +95,17 @@ public:
         esperaCondicao([this] { return socket_.bytesAvailable() > 0; });
         return socket_.readAll();
     }
+    // Sends a reading and waits until the station's replies reach the given number of bytes.
+    QByteArray enviaAte(const QString &leitura, qsizetype bytes)
+    {
+        escreve(leitura);
+        QByteArray recebido;
+        esperaCondicao([&] {
+            recebido += socket_.readAll();
+            return recebido.size() >= bytes;
+        });
+        return recebido;
+    }
 
 private:
     QTcpSocket socket_;
@@ -155,6 +166,28 @@ TEST_F(ProducaoEstacaoTest, FailedRecordEndsTheRunWithoutKeepingTheBox)
     // Weighed again: the controller's text differs from the one the station last took.
     EXPECT_EQ(controlador.envia("0000001230000003008R1012%20510g"), toWindows1252("200: Transação OK"));
     EXPECT_EQ(lotesDaPreEtiqueta(3008), 1);
+}
+
+// The item's layout cannot be read while the label job is prepared: the box stays recorded, the
+// line hears the success and then the error, and the log has the label failure twice.
+TEST_F(ProducaoEstacaoTest, LayoutTheDatabaseCannotReadKeepsTheBoxAndAnswersTheLabelError)
+{
+    database().execute("alter table xerma_ven.layout_exp rename column ativo to ativo_antes");
+    const quint16 porta = portaTorfresma();
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(porta);
+    ASSERT_TRUE(controlador.conectado());
+
+    const QByteArray sucesso = toWindows1252("200: Transação OK");
+    const QByteArray erro = toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_9992);
+    const QByteArray respostas = controlador.enviaAte("0000001230000003002R1012%20500g", sucesso.size() + erro.size());
+    EXPECT_EQ(respostas, sucesso + erro);
+    EXPECT_EQ(lotesDaPreEtiqueta(3002), 1);
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3002"
+                                   " and mensagem_erro = '%1'").arg(MensagensErro::ERROR_9992)), 2);
+    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
+    EXPECT_TRUE(estacao.executando());
 }
 
 TEST_F(ProducaoEstacaoTest, AplipackGoodBoxIsRecorded)
