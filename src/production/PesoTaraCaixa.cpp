@@ -3,6 +3,7 @@
 #include "core/FormatSettings.h"
 #include "core/Variant.h"
 #include "db/Query.h"
+#include "labels/ConsultaSaldoRastreio.h"
 #include "production/ContextoProducao.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/MensagensErro.h"
@@ -31,54 +32,6 @@ QString sqlTara()
         " where p.codigo_produto = :codigo_produto");
 }
 
-// Pieces that entered the order (deboning weighings and carcasses) converted by the item's
-// factor, minus the pieces its boxes already hold.
-QString sqlValidarEtiqueta()
-{
-    return QStringLiteral(
-        "select round(\n"
-        "         ((select count(1)\n"
-        "             from xerma_pec.pesagem_desossa pd, xerma_pcp.ordem_producao op, xerma_pcp.linha_producao lpd\n"
-        "            where op.id_ordem_producao = pd.id_ordem_producao\n"
-        "              and lpd.id_linha_producao = op.id_linha_producao\n"
-        "              and lpd.tipo_processo = 'D'\n"
-        "              and op.id_tabela_pcp = i.id_tabela_pcp)\n"
-        "        + (select count(1)\n"
-        "             from xerma_pec.carcaca_pesagem cp\n"
-        "             join xerma_pcp.linha_producao lpm on lpm.id_linha_producao = cp.id_linha_producao\n"
-        "             join xerma_pec.registro_abate ra on ra.id_registro_abate = cp.id_registro_abate\n"
-        "             left join xerma_pec.lote_abate la on la.id_lote_abate = cp.id_lote_abate\n"
-        "             left join xerma_pec.ordem_compra_gado ocg on ocg.id_ordem_compra_gado = la.id_ordem_compra_gado\n"
-        "             left join xerma_ven.ordem_venda ov on ov.id_ordem_venda = i.id_ordem_venda\n"
-        "             left join xerma_pec.destino_abate da on da.id_destino_abate = ov.id_destino_abate\n"
-        "            where cp.id_item_tabela_pcp = i.id_item_tabela_pcp\n"
-        "              and lpm.tipo_processo = 'M'\n"
-        "              and (ocg.id_ordem_compra_gado is null\n"
-        "                   or (trunc(ocg.data_abate) = trunc(t.data_programacao) and ocg.codigo_empresa = t.codigo_empresa))\n"
-        "              and (i.id_ordem_venda is null\n"
-        "                   or (nvl(da.modelo_rastreabilidade,'N') = 'N' and ra.resultado_classificacao in ('EX','NR'))\n"
-        "                   or (da.modelo_rastreabilidade in ('S','B') and ra.resultado_classificacao = 'EX')))\n"
-        "         ) * nvl(i.fator_rastreabilidade_desossa,1), 2)\n"
-        "       - nvl((select sum(le.quantidade) from xerma_pcp.lote_entrada le\n"
-        "               where le.id_tabela_pcp = i.id_tabela_pcp\n"
-        "                 and le.sequencial_produto = i.sequencial_produto\n"
-        "                 and nvl(le.estorno,0) = 0), 0)\n"
-        "       - round(nvl((select sum(le.quantidade / nvl(io.fator_rastreabilidade_desossa,1))\n"
-        "                      from xerma_pcp.lote_entrada le, xerma_pcp.item_tabela_pcp io, xerma_ven.produto po\n"
-        "                     where io.id_item_tabela_pcp = le.id_item_tabela_pcp\n"
-        "                       and po.sequencial_produto = le.sequencial_produto\n"
-        "                       and le.id_tabela_pcp = i.id_tabela_pcp\n"
-        "                       and le.sequencial_produto <> i.sequencial_produto\n"
-        "                       and po.id_grupo = p.id_grupo\n"
-        "                       and nvl(le.estorno,0) = 0), 0) * nvl(i.fator_rastreabilidade_desossa,1), 2)\n"
-        "         QUANTIDADE_PC_RESTANTE\n"
-        "  from xerma_pcp.item_tabela_pcp i, xerma_pcp.tabela_pcp t, xerma_ven.produto p\n"
-        " where t.id_tabela_pcp = i.id_tabela_pcp\n"
-        "   and p.sequencial_produto = i.sequencial_produto\n"
-        "   and i.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP\n"
-        "   and p.codigo_produto = :CODIGO_PRODUTO");
-}
-
 Variant campo(const Query &q, const char *nome)
 {
     return q.field(QLatin1String(nome));
@@ -98,6 +51,35 @@ double numeroDoTexto(const QString &texto)
 double parametroDaEstacao(const Query &parametros, const char *nome)
 {
     return parametros.isActive() && !parametros.eof() ? campo(parametros, nome).toDouble() : 0;
+}
+
+// The packaging part of the tare, from the row of Q_Tara.
+void taraDaEmbalagem(const Query &q, TaraCaixa &tara)
+{
+    tara.vUtilizaEmbalagemPlastica = campo(q, "utiliza_embalagem_plastica").toInt();
+    tara.peso_embalagem_externa = campo(q, "PESO_EMBALAGEM").toDouble();
+    tara.tara_embalagem = campo(q, "tara_embalagem").toDouble();
+    double ajuste = 0;
+    if (tara.vUtilizaEmbalagemPlastica == 1) {
+        tara.peso_embalagem_agregado = campo(q, "peso_embalagem_plastica").toDouble();
+        tara.taraAgregada = tara.peso_embalagem_externa;
+        ajuste = tara.peso_embalagem_externa - tara.peso_embalagem_agregado;
+    }
+    const double prg = campo(q, "tara_embalagem_prg").toDouble();
+    const double base = prg > 0 ? prg : campo(q, "TARA_TOTAL").toDouble();
+    tara.p_tara = emGramas(base - ajuste);
+}
+
+// Trolley and hook of carcass products ("CCO"): the product's own tares, else the station's.
+void taraDeCarcaca(const ContextoProducao &contexto, const ItemOrdemCaixa &item, TaraCaixa &tara)
+{
+    if (item.tipo_classificacao != QLatin1String("CCO"))
+        return;
+    tara.p_pesoCarretilha = item.tara_carretilha > 0 ? item.tara_carretilha
+                                                     : parametroDaEstacao(contexto.Q_Parametros, "tara_carretilha");
+    if (item.utiliza_gancheira == 1)
+        tara.p_pesoGancheira = item.tara_gancheira > 0 ? item.tara_gancheira
+                                                       : parametroDaEstacao(contexto.Q_Parametros, "tara_gancheira");
 }
 
 void verificaPecas(ValoresCaixa &caixa)
@@ -134,7 +116,7 @@ void verificaRastreabilidade(ContextoProducao &contexto, ValoresCaixa &caixa)
         return;
     Query &q = contexto.consultas.Q_ValidarEtiqueta;
     q.close();
-    q.setSql(sqlValidarEtiqueta());
+    q.setSql(SqlRastreabilidadePecas());
     q.bindReal(QStringLiteral("ID_ITEM_TABELA_PCP"), caixa.item.id_item_tabela_pcp);
     q.bindText(QStringLiteral("CODIGO_PRODUTO"), caixa.FCodigoProduto);
     q.open();
@@ -189,30 +171,10 @@ void CalculaTara(ContextoProducao &contexto, ValoresCaixa &caixa)
     q.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
     q.bindText(QStringLiteral("codigo_produto"), caixa.FCodigoProduto);
     q.open();
-    if (q.isEmpty())
-        return;
-    tara.vUtilizaEmbalagemPlastica = campo(q, "utiliza_embalagem_plastica").toInt();
-    tara.peso_embalagem_externa = campo(q, "PESO_EMBALAGEM").toDouble();
-    tara.tara_embalagem = campo(q, "tara_embalagem").toDouble();
-    double ajuste = 0;
-    if (tara.vUtilizaEmbalagemPlastica == 1) {
-        tara.peso_embalagem_agregado = campo(q, "peso_embalagem_plastica").toDouble();
-        tara.taraAgregada = tara.peso_embalagem_externa;
-        ajuste = tara.peso_embalagem_externa - tara.peso_embalagem_agregado;
-    }
-    const double prg = campo(q, "tara_embalagem_prg").toDouble();
-    const double base = prg > 0 ? prg : campo(q, "TARA_TOTAL").toDouble();
-    tara.p_tara = emGramas(base - ajuste);
+    if (!q.isEmpty())
+        taraDaEmbalagem(q, tara);
     q.close();
-
-    const ItemOrdemCaixa &item = caixa.item;
-    if (item.tipo_classificacao == QLatin1String("CCO")) {
-        tara.p_pesoCarretilha = item.tara_carretilha > 0 ? item.tara_carretilha
-                                                         : parametroDaEstacao(contexto.Q_Parametros, "tara_carretilha");
-        if (item.utiliza_gancheira == 1)
-            tara.p_pesoGancheira = item.tara_gancheira > 0 ? item.tara_gancheira
-                                                           : parametroDaEstacao(contexto.Q_Parametros, "tara_gancheira");
-    }
+    taraDeCarcaca(contexto, caixa.item, tara);
     tara.p_tara = emGramas(tara.p_tara + tara.p_pesoCarretilha + tara.p_pesoGancheira);
 }
 

@@ -109,6 +109,40 @@ INSTANTIATE_TEST_SUITE_P(
         Recusa{"pieces beyond the traced raw material", {destinoComControlePecas, linhaComControlePecas}, leituraDe("123", 3002, 12, 20500), ERROR_0017}));
 
 
+// Pieces left to produce for item 6005 (factor 10): two deboning weighings of its order entered
+// 20 pieces and a box of 5 pieces of the product is recorded, so 15 are left before each case.
+const QStringList pecasRastreadas = {
+    destinoComControlePecas, linhaComControlePecas,
+    "update xerma_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = 10 where id_item_tabela_pcp = 6005",
+    "insert into xerma_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, id_linha_producao) values (801, 5003, 3)",
+    "insert into xerma_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, sequencial_produto) values (1, 801, 1), (2, 801, 2)",
+    "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade, data_producao,"
+    " data_validade, id_tabela_pcp, id_item_tabela_pcp) values (9601, '90000001', 1, 10, 5, current_date, current_date + 30, 5003, 6005)"};
+
+QStringList comPecasRastreadas(const QStringList &preparo)
+{
+    return pecasRastreadas + preparo;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PecasRastreadas, RecusaTest,
+    ::testing::Values(
+        Recusa{"pieces up to what is left", comPecasRastreadas({}), leituraDe("123", 3002, 15, 20500), QString()},
+        Recusa{"one piece more than is left", comPecasRastreadas({}), leituraDe("123", 3002, 16, 20500), ERROR_0017},
+        Recusa{"composition family entries count as produced",
+               comPecasRastreadas({"insert into xerma_pcp.familia_composicao_produto (id_familia_composicao_produto,"
+                                   " sequencial_produto, id_grupo) values (1, 1, 2)",
+                                   "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
+                                   " quantidade, data_producao, data_validade, id_tabela_pcp) values (9602, '90000002', 4, 10, 6,"
+                                   " current_date, current_date + 30, 5003)"}),
+               leituraDe("123", 3002, 10, 20500), ERROR_0017},
+        Recusa{"an item of the same group with factor 0 counts its pieces one for one",
+               comPecasRastreadas({"update xerma_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = 0 where id_item_tabela_pcp = 6006",
+                                   "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
+                                   " quantidade, data_producao, data_validade, id_tabela_pcp, id_item_tabela_pcp) values (9603,"
+                                   " '90000003', 3, 10, 1, current_date, current_date + 30, 5003, 6006)"}),
+               leituraDe("123", 3002, 6, 20500), ERROR_0017}));
+
 } // namespace
 
 namespace {
