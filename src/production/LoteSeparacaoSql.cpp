@@ -69,17 +69,15 @@ QString preEtiqueta()
 
 QString buscaOPAtiva()
 {
-    // The order's planned weight in kg and what its pre-labels in a lot already weigh.
+    // The destination's lot weight and what the order's pre-labels in a lot already weigh.
     return QStringLiteral(
         "select t.id_tabela_pcp, t.op, t.descricao, t.prioridade, t.situacao_op, t.quantidade_produzir,\n"
         "       t.programado_op, t.qtde_maxima_kg_lote, t.peso_liquido,\n"
         "       t.qtde_maxima_kg_lote - t.peso_liquido restante\n"
         "  from (select tp.id_tabela_pcp, tp.id_tabela_pcp op, tp.descricao, tp.prioridade, tp.situacao situacao_op,\n"
-        "               it.quantidade_produzir, d.programado_op,\n"
-        "               decode(it.tipo_unidade_medida, 'P' , it.quantidade_produzir, it.quantidade_produzir * pr.peso_liquido  ) qtde_maxima_kg_lote,\n"
+        "               it.quantidade_produzir, d.programado_op, d.qtde_maxima_kg_lote,\n"
         "               nvl((select sum(pe.peso_liquido) from xerma_pcp.pre_etiqueta pe\n"
         "                     where pe.id_tabela_pcp = tp.id_tabela_pcp\n"
-        "                       and pe.sequencial_produto = it.sequencial_produto\n"
         "                       and pe.id_lote_separacao is not null), 0) peso_liquido\n"
         "          from xerma_pcp.tabela_pcp tp, xerma_pcp.item_tabela_pcp it, xerma_ven.ordem_venda ov,\n"
         "               xerma_pec.destino_abate d, xerma_ven.produto pr\n"

@@ -134,11 +134,23 @@ TEST_F(LoteSeparacaoTest, OrderWeightControlRefusesWhatTheOrderCannotTake)
     EXPECT_EQ(produz(3012).vERRO, MensagensErro::ERROR_0021);
 }
 
+// The order's own row of the active orders: what its boxes in a lot weigh against the
+// destination's lot weight, whatever the item still has to produce.
+TEST_F(LoteSeparacaoTest, OrderWeightControlRefusesABoxBeyondTheDestinationsLotWeight)
+{
+    // A sample is due in every lot (not yet taken), so the first box is not the lot's last one.
+    destino("controle_lote_por_op = 1, qtde_maxima_kg_lote = 30, utiliza_coleta_lote = 0, qtde_caixa_coleta_lote = 1");
+    sql("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 1000 where id_item_tabela_pcp = 6006");
+    ASSERT_EQ(produz(3011).vERRO, "");
+    EXPECT_EQ(produz(3012).vERRO, MensagensErro::ERROR_0021) << "19.58 kg in a lot leave 10.42 kg of the 30";
+}
+
 TEST_F(LoteSeparacaoTest, OrderWeightControlNamesAnotherUnfinishedOrder)
 {
     const FormatSettingsGuard formatosDaFabrica{FormatSettings{}};
-    destino("controle_lote_por_op = 1");
-    // Order 5030 of the same product, line, destination and date: 1,100 kg planned, 30 kg weighed.
+    destino("controle_lote_por_op = 1, qtde_maxima_kg_lote = 500");
+    // Order 5030 of the same product, line, destination and date: 30 kg of its pre-labels are in a
+    // lot, so 470 kg of the destination's lot weight are still to be weighed.
     sql("insert into xerma_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, situacao, operacao, prioridade,"
         " data_programacao, id_linha_producao, origem) values (5030, 1, 'Outra OP', 'A', 'P', 5, trunc(sysdate()), 3, 'P')");
     sql("insert into xerma_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,"
@@ -149,7 +161,7 @@ TEST_F(LoteSeparacaoTest, OrderWeightControlNamesAnotherUnfinishedOrder)
     sql("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, id_tabela_pcp,"
         " id_lote_separacao, sequencia_etiqueta, peso_liquido, data_criacao) values (3500, 3, 3, 5030, 701, 1, 30, localtimestamp)");
     const ValoresCaixa c = produz(3011);
-    EXPECT_EQ(c.vERRO, "ERROR_0022: Operação não permitida! A O.P ( 5030 ), falta pesar 1.070,00 Kg, é necessário concluir a mesma!");
+    EXPECT_EQ(c.vERRO, "ERROR_0022: Operação não permitida! A O.P ( 5030 ), falta pesar 470,00 Kg, é necessário concluir a mesma!");
     EXPECT_TRUE(preEtiqueta(3011, "id_lote_separacao").isNull()) << "a refused order check leaves the pre-label as it was";
 }
 
