@@ -27,6 +27,8 @@ void leCodigos(ValoresCaixa &caixa)
         return;
     }
     caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
+    caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
+    caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
     if (caixa.FNumeroCaixa.trimmed().isEmpty() || caixa.FNumeroCaixa == preEtiquetaVazia)
         caixa.vERRO = MensagensErro::ERROR_0001;
 }

@@ -37,6 +37,8 @@ TEST_F(RegistroProducaoTest, GoodBoxBecomesALotEntryAndASuccessRow)
     ASSERT_EQ(c.vERRO, "");
     ASSERT_GT(c.vIdLoteEntrada, 0);
 
+    EXPECT_EQ(c.FTemperatura, "R");
+    EXPECT_EQ(c.FTipoLinha, "1");
     EXPECT_EQ(linha().codigo_fabrica, "3") << "the label job reads the line's factory code";
     EXPECT_EQ(loteEntrada(c, "numero_caixa").toString(), c.numeroCaixa);
     EXPECT_EQ(c.numeroCaixa.size(), 8) << "the demo company numbers boxes with 00000000";
