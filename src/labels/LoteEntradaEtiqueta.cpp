@@ -86,6 +86,8 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
         q.add(QStringLiteral("  :peso_padrao_real, :ID_PROCESSO, :AGRUPARPROCESSO, :UTILIZA_PROCESSO_PRODUCAO, :QTDE_VARA, "));
         q.add(QStringLiteral("  :ID_RECIPIENTE_INDUSTRIAL, :TARA_TOTAL_VARA, :PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM) "));
 
+        // A failure before this cycle's entry exists must not withdraw the previous cycle's box.
+        etiqueta.idLoteEntradaGerado = Variant();
         const double id = ProximoValorSequencia(QStringLiteral("xerma_pcp.sq_lote_entrada"));
         etiqueta.idLoteEntradaGerado = Variant(id);
         q.bindReal(QStringLiteral("id_lote_entrada"), id);

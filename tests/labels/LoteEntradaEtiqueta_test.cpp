@@ -94,6 +94,29 @@ TEST_F(LoteEntradaEtiquetaTest, AFailedRecordingShowsItsMessageAndEndsTheJob)
     EXPECT_EQ(final.iteracaoEtiquetas, 1);
 }
 
+// The second label's entry cannot be numbered: the first box, already recorded, stays.
+TEST_F(LoteEntradaEtiquetaTest, ASecondLabelThatCannotBeRecordedLeavesTheFirstBox)
+{
+    // The suite shares its database: the sequence gets its limit back whatever the outcome.
+    struct LimiteDaSequencia {
+        explicit LimiteDaSequencia(qint64 maximo)
+        {
+            database().execute(QStringLiteral("alter sequence xerma_pcp.sq_lote_entrada maxvalue %1").arg(maximo));
+        }
+        ~LimiteDaSequencia() { database().execute(QStringLiteral("alter sequence xerma_pcp.sq_lote_entrada no maxvalue")); }
+    };
+    const qint64 ultimo = database().value(QStringLiteral("select nextval('xerma_pcp.sq_lote_entrada')")).toInt64();
+    const LimiteDaSequencia limite(ultimo + 1);
+    MensagensDeTeste mensagens;
+    TEtiqueta job = jobQueGrava(QStringLiteral("LE-4"));
+    job.qtdEtiquetas = 2;
+    const TEtiqueta final = executa(job);
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_TRUE(mensagens.vistas()[0].texto.startsWith(QStringLiteral("Problemas ao gerar Etiqueta Testeira!")));
+    EXPECT_EQ(final.iteracaoEtiquetas, 2);
+    EXPECT_EQ(lotes(QStringLiteral("LE-4")), 1);
+}
+
 TEST_F(LoteEntradaEtiquetaTest, BoxesTakeTheNextFreeSlotOfTheProductShelves)
 {
     const QString produto = QStringLiteral("880010");
