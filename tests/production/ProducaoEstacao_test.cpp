@@ -20,6 +20,28 @@ quint16 portaLivre()
     return servidor.serverPort();
 }
 
+// A column renamed for one test, so that the statements reading it fail; the suite shares its
+// database, so the name comes back whatever the test's outcome.
+class ColunaRenomeada {
+public:
+    ColunaRenomeada(ErpTestDatabase &banco, const QString &tabela, const QString &coluna)
+        : banco_(banco), tabela_(tabela), coluna_(coluna)
+    {
+        banco_.execute(QStringLiteral("alter table %1 rename column %2 to %2_antes").arg(tabela_, coluna_));
+    }
+    ~ColunaRenomeada()
+    {
+        banco_.execute(QStringLiteral("alter table %1 rename column %2_antes to %2").arg(tabela_, coluna_));
+    }
+    ColunaRenomeada(const ColunaRenomeada &) = delete;
+    ColunaRenomeada &operator=(const ColunaRenomeada &) = delete;
+
+private:
+    ErpTestDatabase &banco_;
+    QString tabela_;
+    QString coluna_;
+};
+
 // The running station with the real production steps, on the demo lines.
 class ProducaoEstacaoTest : public ErpDatabaseTest {
 protected:
@@ -172,7 +194,7 @@ TEST_F(ProducaoEstacaoTest, FailedRecordEndsTheRunWithoutKeepingTheBox)
 // line hears the success and then the error, and the log has the label failure twice.
 TEST_F(ProducaoEstacaoTest, LayoutTheDatabaseCannotReadKeepsTheBoxAndAnswersTheLabelError)
 {
-    database().execute("alter table xerma_ven.layout_exp rename column ativo to ativo_antes");
+    const ColunaRenomeada semAtivo(database(), QStringLiteral("xerma_ven.layout_exp"), QStringLiteral("ativo"));
     const quint16 porta = portaTorfresma();
     EstacaoEmTeste estacao(&ProcessaCaixa);
     iniciaTorfresma(estacao);
@@ -186,6 +208,25 @@ TEST_F(ProducaoEstacaoTest, LayoutTheDatabaseCannotReadKeepsTheBoxAndAnswersTheL
     EXPECT_EQ(lotesDaPreEtiqueta(3002), 1);
     EXPECT_EQ(conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3002"
                                    " and mensagem_erro = '%1'").arg(MensagensErro::ERROR_9992)), 2);
+    ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
+    EXPECT_TRUE(estacao.executando());
+}
+
+// The station's printer cannot be looked up for the error label: the refused box is logged and
+// answered all the same, and the station goes on.
+TEST_F(ProducaoEstacaoTest, AnErrorLabelThatCannotBePreparedLeavesTheRefusalAsItIs)
+{
+    const ColunaRenomeada semPorta(database(), QStringLiteral("xerma_pcp.parametro_balanca"), QStringLiteral("porta_impressora_1"));
+    const quint16 porta = portaTorfresma();
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(porta);
+    ASSERT_TRUE(controlador.conectado());
+
+    // Identified on line 3, which prints error labels, then refused for its weight.
+    EXPECT_EQ(controlador.envia("0000001230000003003R1012%0g"), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0002));
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3003"
+                                   " and mensagem_erro = '%1'").arg(MensagensErro::ERROR_0002)), 1);
     ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
     EXPECT_TRUE(estacao.executando());
 }
