@@ -117,7 +117,7 @@ TagsAsuan ConectaServidorTagsAsuan(TrocaTagsAsuan &troca, const ContextoConfigur
         for (int indice = 0; indice <= TrocaTagsAsuan::QtdeTagLeitura; ++indice)
             troca.AdicionaTagOPC(tags.tagLeitura(indice), indice);
     } catch (const std::exception &erro) {
-        FalhaConfiguracao(caixa, MensagensErro::ERROR_9993, Variant(contexto.vLinhaProducao), mensagemDoErro(erro),
+        FalhaConfiguracao(caixa, MensagensErro::ERROR_9993, Variant(contexto.idLinhaSelecionada), mensagemDoErro(erro),
                           contexto.origem);
     }
     return tags;

@@ -277,10 +277,13 @@ TEST_F(TrocaTagsAsuanTest, MissingTagsGiveErrors9996And9993AndTheStationRuns)
     EstacaoEmTeste estacao;
     iniciaEstacao(estacao, *simulador);
     EXPECT_EQ(mensagensLog(), (QStringList{MensagensErro::ERROR_9996, MensagensErro::ERROR_9993}));
-    for (const LinhaLog &linha : linhasLog()) {
+    const QList<LinhaLog> linhas = linhasLog();
+    for (const LinhaLog &linha : linhas)
         EXPECT_EQ(linha.stringPlc, QStringLiteral("<null>"));
-        EXPECT_EQ(linha.linha, QStringLiteral("0"));
-    }
+    // A tag is the box line's (none yet); the reading structure is the selected line's.
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].linha, QStringLiteral("0"));
+    EXPECT_EQ(linhas[1].linha, QStringLiteral("1"));
     // The heartbeat of line 1 was added before the missing tag and still beats.
     EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha01 2")).isEmpty());
     EXPECT_TRUE(estacao.executando());
