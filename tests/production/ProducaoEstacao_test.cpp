@@ -66,6 +66,13 @@ protected:
                                     " and pa.mensagem_erro = 'Gerado Lote Entrada'").arg(preEtiqueta));
     }
 
+    // Log rows of a pre-label with a given message.
+    static int linhasLog(int preEtiqueta, const QString &mensagem)
+    {
+        return conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = %1"
+                                    " and mensagem_erro = '%2'").arg(preEtiqueta).arg(mensagem));
+    }
+
     static bool aguardando(EstacaoEmTeste &estacao, const QString &texto)
     {
         return esperaCondicao([&] { return estacao.status() == texto; });
@@ -206,8 +213,7 @@ TEST_F(ProducaoEstacaoTest, LayoutTheDatabaseCannotReadKeepsTheBoxAndAnswersTheL
     const QByteArray respostas = controlador.enviaAte("0000001230000003002R1012%20500g", sucesso.size() + erro.size());
     EXPECT_EQ(respostas, sucesso + erro);
     EXPECT_EQ(lotesDaPreEtiqueta(3002), 1);
-    EXPECT_EQ(conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3002"
-                                   " and mensagem_erro = '%1'").arg(MensagensErro::ERROR_9992)), 2);
+    EXPECT_EQ(linhasLog(3002, MensagensErro::ERROR_9992), 2);
     ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
     EXPECT_TRUE(estacao.executando());
 }
@@ -225,8 +231,7 @@ TEST_F(ProducaoEstacaoTest, AnErrorLabelThatCannotBePreparedLeavesTheRefusalAsIt
 
     // Identified on line 3, which prints error labels, then refused for its weight.
     EXPECT_EQ(controlador.envia("0000001230000003003R1012%0g"), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0002));
-    EXPECT_EQ(conta(QStringLiteral("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3003"
-                                   " and mensagem_erro = '%1'").arg(MensagensErro::ERROR_0002)), 1);
+    EXPECT_EQ(linhasLog(3003, MensagensErro::ERROR_0002), 1);
     ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
     EXPECT_TRUE(estacao.executando());
 }
