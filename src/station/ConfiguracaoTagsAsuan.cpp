@@ -104,14 +104,18 @@ TagsAsuan ConectaServidorTagsAsuan(TrocaTagsAsuan &troca, const ContextoConfigur
         throw CriacaoThreadAbortada("tag server not reachable");
     }
 
-    try {
-        troca.AdicionaTagOPC(tags.TagWrite, TrocaTagsAsuan::indiceTagWrite);
-        troca.AdicionaTagOPC(tags.TagIdent, TrocaTagsAsuan::indiceTagIdent);
-        troca.AdicionaTagOPC(tags.heartBitLinha01, TrocaTagsAsuan::indiceHeartBitLinha01);
-        troca.AdicionaTagOPC(tags.heartBitLinha02, TrocaTagsAsuan::indiceHeartBitLinha02);
-    } catch (const std::exception &erro) {
-        FalhaConfiguracao(caixa, MensagensErro::ERROR_9996, Variant(contexto.vLinhaProducao), mensagemDoErro(erro),
-                          contexto.origem);
+    // Each of these tags is added on its own: one that fails leaves the others working.
+    const std::pair<QString, int> tagsDeControle[] = {{tags.TagWrite, TrocaTagsAsuan::indiceTagWrite},
+                                                      {tags.TagIdent, TrocaTagsAsuan::indiceTagIdent},
+                                                      {tags.heartBitLinha01, TrocaTagsAsuan::indiceHeartBitLinha01},
+                                                      {tags.heartBitLinha02, TrocaTagsAsuan::indiceHeartBitLinha02}};
+    for (const auto &[nome, indice] : tagsDeControle) {
+        try {
+            troca.AdicionaTagOPC(nome, indice);
+        } catch (const std::exception &erro) {
+            FalhaConfiguracao(caixa, MensagensErro::ERROR_9996, Variant(contexto.vLinhaProducao), mensagemDoErro(erro),
+                              contexto.origem);
+        }
     }
     try {
         for (int indice = 0; indice <= TrocaTagsAsuan::QtdeTagLeitura; ++indice)

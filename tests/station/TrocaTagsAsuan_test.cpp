@@ -289,6 +289,19 @@ TEST_F(TrocaTagsAsuanTest, MissingTagsGiveErrors9996And9993AndTheStationRuns)
     EXPECT_TRUE(estacao.executando());
 }
 
+
+// The ERP-ready tag cannot be added: the tags after it are added all the same.
+TEST_F(TrocaTagsAsuanTest, AMissingControlTagLeavesTheOthersWorking)
+{
+    auto simulador = iniciaSimulador({QStringLiteral("--omit"), QStringLiteral("Linha01.ERPDisponivel")});
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaAsuan);
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.executando()) << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha01 2")).isEmpty());
+    ASSERT_FALSE(linhasLog().isEmpty());
+    EXPECT_EQ(linhasLog()[0].mensagem, MensagensErro::ERROR_9996);
+}
 } // namespace
 
 namespace {
