@@ -126,7 +126,15 @@ void AutomationLogModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     // Keys instead of offsets: rows logged meanwhile do not shift the next window.
-    std::vector<Linha> janela = leJanela(linhas_.back().back().toDouble());
+    std::vector<Linha> janela;
+    try {
+        janela = leJanela(linhas_.back().back().toDouble());
+    } catch (const std::exception &erro) {
+        haMais_ = false;
+        if (trataErro_)
+            trataErro_(erro);
+        return;
+    }
     haMais_ = janela.size() > std::size_t(linhasPorJanela);
     if (haMais_)
         janela.pop_back();

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 #include <vector>
 
 // The rows of the production grid (MainTable): the automation log of one day and line, newest
@@ -31,7 +33,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     bool canFetchMore(const QModelIndex &parent) const override;
+    // The view asks for more rows from its own events: a database error there is handed to the
+    // error handler, the rows shown stay and no more are fetched until the grid is opened again.
     void fetchMore(const QModelIndex &parent) override;
+    void setTrataErro(std::function<void(const std::exception &)> trataErro) { trataErro_ = std::move(trataErro); }
 
     // The database field shown in a column ("data_criacao", "mensagem", ...).
     static QString campo(int column);
@@ -49,4 +54,5 @@ private:
     qint64 idLinhaProducao_ = 0;
     bool aberto_ = false;
     bool haMais_ = false;
+    std::function<void(const std::exception &)> trataErro_;
 };

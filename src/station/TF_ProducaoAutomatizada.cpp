@@ -238,6 +238,7 @@ QWidget *TF_ProducaoAutomatizada::montaGrade()
 {
     MainTable = new AutomationLogModel(this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
+    MainTable->setTrataErro([this](const std::exception &erro) { mostraErro(erro); });
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));

@@ -186,6 +186,41 @@ TEST_F(AutomationLogGridTest, FetchesTwentyEightRowsAtATimeWithoutRepeatingRowsL
     EXPECT_TRUE(mensagens.textos.isEmpty());
 }
 
+// The grid asks for its next rows from the view's own events: a failing read is shown, the rows
+// stay, and the station goes on.
+TEST_F(AutomationLogGridTest, NextRowsThatCannotBeReadAreReportedAndTheRowsStay)
+{
+    const QString tresDiasAtras = hoje("09:00") + QStringLiteral(" - interval '3 day'");
+    database().execute(QStringLiteral("insert into xerma_pcp.producao_automatica (id_producao_automatica,"
+                                      " id_linha_producao, data_criacao, mensagem_erro)"
+                                      " select 3000 + n, 93, %1, 'ERROR_0002: n' || n from generate_series(1, 30) n")
+                           .arg(tresDiasAtras));
+    MensagensRegistradas mensagens;
+    JanelaDeTeste janela;
+    auto *data = janela.controle<QDateEdit>("cxDateEdit1");
+    data->setDate(data->date().addDays(-3));
+    mostraLinha(janela, "LINHA C - SERIAL");
+    AutomationLogModel &modelo = *grade(janela);
+    ASSERT_EQ(modelo.rowCount(), 28);
+
+    {
+        // The suite shares its database: the column gets its name back whatever happens.
+        struct ColunaRenomeada {
+            ColunaRenomeada() { renomeia("origem_automatica", "origem_antes"); }
+            ~ColunaRenomeada() { renomeia("origem_antes", "origem_automatica"); }
+            static void renomeia(const char *de, const char *para)
+            {
+                database().execute(QStringLiteral("alter table xerma_pcp.producao_automatica rename column %1 to %2")
+                                       .arg(QLatin1String(de), QLatin1String(para)));
+            }
+        } semColuna;
+        modelo.fetchMore({});
+    }
+    EXPECT_EQ(mensagens.textos.size(), 1);
+    EXPECT_EQ(modelo.rowCount(), 28);
+    EXPECT_FALSE(modelo.canFetchMore({}));
+}
+
 TEST_F(AutomationLogGridTest, RowsArePaintedByTheirErrorCode)
 {
     MensagensRegistradas mensagens;
