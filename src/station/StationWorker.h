@@ -64,7 +64,16 @@ signals:
 // (or none, for a silent abort): the window only stays stopped.
 class CriacaoThreadAbortada : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // paraEstacao: the station goes back to its stopped state, as when the line's controller
+    // cannot be reached; otherwise the window stays as it was.
+    explicit CriacaoThreadAbortada(const char *motivo, bool paraEstacao = false)
+        : std::runtime_error(motivo), paraEstacao_(paraEstacao)
+    {
+    }
+    bool paraEstacao() const { return paraEstacao_; }
+
+private:
+    bool paraEstacao_;
 };
 
 // Creates the worker for the line selected in the window; the set-up runs here, on the

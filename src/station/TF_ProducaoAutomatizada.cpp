@@ -648,7 +648,12 @@ bool TF_ProducaoAutomatizada::criaWorker()
     std::unique_ptr<StationWorker> novo;
     try {
         novo = workerFactory_(*this);
-    } catch (const CriacaoThreadAbortada &) {
+    } catch (const CriacaoThreadAbortada &abortada) {
+        if (abortada.paraEstacao()) {
+            vErroThread = true;
+            vReiniciaThread = false;
+            ControlaProcesso(false);
+        }
         return false;
     } catch (const std::exception &error) {
         mostraErro(error);

@@ -252,6 +252,7 @@ TEST_F(TrocaTagsAsuanTest, AServerThatIsDownGivesTheWarningAndNoWorker)
     EXPECT_EQ(estacao.mensagens(), QStringList{MensagensErro::ERROR_9995});
     EXPECT_FALSE(estacao.janela().worker());
     EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
+    EXPECT_EQ(estacao.status(), QStringLiteral("Parado"));
     EXPECT_TRUE(linhasLog().isEmpty());
 }
 
