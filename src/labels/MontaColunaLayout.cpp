@@ -66,7 +66,7 @@ QString expressaoConstante(const Campo &c)
     if (c.elimina)
         return QStringLiteral("TRIM(%1) AS %2").arg(k, c.nome);
     if (c.fixo)
-        return QStringLiteral("RPAD(%1, %2) AS %3").arg(k).arg(c.tamanho).arg(c.nome);
+        return QStringLiteral("RPAD(%1, %2) AS %3").arg(k, QString::number(c.tamanho), c.nome);
     return QStringLiteral("%1 AS %2").arg(k, c.nome);
 }
 
@@ -81,7 +81,7 @@ QString expressaoColuna(const Campo &c, TipoColuna tipo)
         valor = QStringLiteral("TO_CHAR(%1, %2, %3)").arg(coluna, f, nlsNumerico);
         aparado = c.fixo ? QStringLiteral("TRIM(%1)").arg(valor) : QStringLiteral("TRIM( %1)").arg(valor);
         if (c.fixo && !c.elimina)
-            return QStringLiteral("RPAD(%1, %2) AS %3").arg(aparado).arg(c.tamanho).arg(c.nome);
+            return QStringLiteral("RPAD(%1, %2) AS %3").arg(aparado, QString::number(c.tamanho), c.nome);
         break;
     case TipoColuna::DataHora:
         valor = QStringLiteral("TO_CHAR(%1 , %2)").arg(coluna, f);
@@ -97,7 +97,7 @@ QString expressaoColuna(const Campo &c, TipoColuna tipo)
     if (c.elimina)
         return QStringLiteral("%1 AS %2").arg(aparado, c.nome);
     if (c.fixo)
-        return QStringLiteral("RPAD(%1, %2) AS %3").arg(valor).arg(c.tamanho).arg(c.nome);
+        return QStringLiteral("RPAD(%1, %2) AS %3").arg(valor, QString::number(c.tamanho), c.nome);
     return QStringLiteral("%1 AS %2").arg(valor, c.nome);
 }
 

@@ -112,6 +112,27 @@ TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252An
     EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-1")));
 }
 
+// A constant of a fixed-width record is printed as it is written, markers and all.
+TEST_F(ImprimeEtiquetaFixaTest, AConstantKeepsItsOwnTextInAFixedWidthRecord)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const double layout = criaLayoutFixo(dados);
+    // Joined, not formatted: the constant's own markers must reach the database as they are.
+    database().execute(QStringLiteral("update xerma_ven.layout_exp_campo set conteudo = '%1%2%3', tamanho = 7"
+                                      " where tipo = 'FIXO' and id_layout_exp_registro in (select id_layout_exp_registro"
+                                      " from xerma_ven.layout_exp_registro where id_layout_exp = ")
+                       + k(layout) + QLatin1Char(')'));
+    executa(jobComLote(porta, layout, caixa("FX-7")));
+
+    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+    QFile impresso(porta);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    const QString linha = QStringLiteral("%1%2%3 01/02/241234,50Maçã");
+    EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
+}
+
 // The layout's data statement is read together with the layout's fields: one the database
 // refuses still withdraws the box with the database's own error and prints nothing.
 TEST_F(ImprimeEtiquetaFixaTest, ADataStatementTheDatabaseRefusesWithdrawsTheBoxWithItsError)
