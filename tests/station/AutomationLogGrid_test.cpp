@@ -71,6 +71,28 @@ protected:
         janela.controle<QToolButton>("btnatualizar")->click();
     }
 
+    // Thirty rows of line 93 ("LINHA C - SERIAL") some days ago, keys from primeiraChave + 1, so
+    // that the other tests' day stays as it is.
+    static QString trintaLinhas(int diasAtras, int primeiraChave)
+    {
+        const QString dia = hoje("09:00") + QStringLiteral(" - interval '%1 day'").arg(diasAtras);
+        database().execute(QStringLiteral("insert into xerma_pcp.producao_automatica (id_producao_automatica,"
+                                          " id_linha_producao, data_criacao, mensagem_erro)"
+                                          " select %1 + n, 93, %2, 'ERROR_0002: n' || n from generate_series(1, 30) n")
+                               .arg(primeiraChave)
+                               .arg(dia));
+        return dia;
+    }
+
+    // The grid of line 93 on the day some days ago.
+    static AutomationLogModel &mostraDia(const JanelaDeTeste &janela, int diasAtras)
+    {
+        auto *data = janela.controle<QDateEdit>("cxDateEdit1");
+        data->setDate(data->date().addDays(-diasAtras));
+        mostraLinha(janela, "LINHA C - SERIAL");
+        return *grade(janela);
+    }
+
     static QStringList coluna(const AutomationLogModel &modelo, int coluna)
     {
         QStringList textos;
@@ -154,18 +176,10 @@ TEST_F(AutomationLogGridTest, TodasShowsEveryLineOfTheDay)
 
 TEST_F(AutomationLogGridTest, FetchesTwentyEightRowsAtATimeWithoutRepeatingRowsLoggedMeanwhile)
 {
-    // Two days ago, so that the other tests' day stays as it is.
-    const QString anteontem = hoje("09:00") + QStringLiteral(" - interval '2 day'");
-    database().execute(QStringLiteral("insert into xerma_pcp.producao_automatica (id_producao_automatica,"
-                                      " id_linha_producao, data_criacao, mensagem_erro)"
-                                      " select 1000 + n, 93, %1, 'ERROR_0002: n' || n from generate_series(1, 30) n")
-                           .arg(anteontem));
+    const QString anteontem = trintaLinhas(2, 1000);
     MensagensRegistradas mensagens;
     JanelaDeTeste janela;
-    auto *data = janela.controle<QDateEdit>("cxDateEdit1");
-    data->setDate(data->date().addDays(-2));
-    mostraLinha(janela, "LINHA C - SERIAL");
-    AutomationLogModel &modelo = *grade(janela);
+    AutomationLogModel &modelo = mostraDia(janela, 2);
     ASSERT_EQ(modelo.rowCount(), 28);
     EXPECT_TRUE(modelo.canFetchMore({}));
 
@@ -190,17 +204,10 @@ TEST_F(AutomationLogGridTest, FetchesTwentyEightRowsAtATimeWithoutRepeatingRowsL
 // stay, and the station goes on.
 TEST_F(AutomationLogGridTest, NextRowsThatCannotBeReadAreReportedAndTheRowsStay)
 {
-    const QString tresDiasAtras = hoje("09:00") + QStringLiteral(" - interval '3 day'");
-    database().execute(QStringLiteral("insert into xerma_pcp.producao_automatica (id_producao_automatica,"
-                                      " id_linha_producao, data_criacao, mensagem_erro)"
-                                      " select 3000 + n, 93, %1, 'ERROR_0002: n' || n from generate_series(1, 30) n")
-                           .arg(tresDiasAtras));
+    trintaLinhas(3, 3000);
     MensagensRegistradas mensagens;
     JanelaDeTeste janela;
-    auto *data = janela.controle<QDateEdit>("cxDateEdit1");
-    data->setDate(data->date().addDays(-3));
-    mostraLinha(janela, "LINHA C - SERIAL");
-    AutomationLogModel &modelo = *grade(janela);
+    AutomationLogModel &modelo = mostraDia(janela, 3);
     ASSERT_EQ(modelo.rowCount(), 28);
 
     {
