@@ -105,16 +105,14 @@ private:
 
     void writeField(QChar token, int count)
     {
-        const QDate date = date_;
-        const QTime time = time_;
         switch (token.unicode()) {
         case 'd': return writeDay(count);
         case 'm': return writeMonth(count);
-        case 'y': out_ += count <= 2 ? number(date.year() % 100, 2) : number(date.year(), 4); return;
+        case 'y': out_ += count <= 2 ? number(date_.year() % 100, 2) : number(date_.year(), 4); return;
         case 'h': out_ += number(displayHour(), std::min(count, 2)); return;
-        case 'n': out_ += number(time.minute(), std::min(count, 2)); return;
-        case 's': out_ += number(time.second(), std::min(count, 2)); return;
-        case 'z': out_ += number(time.msec(), std::min(count, 3)); return;
+        case 'n': out_ += number(time_.minute(), std::min(count, 2)); return;
+        case 's': out_ += number(time_.second(), std::min(count, 2)); return;
+        case 'z': out_ += number(time_.msec(), std::min(count, 3)); return;
         case 't': out_ += nested(count == 1 ? settings_.shortTimeFormat : settings_.longTimeFormat); return;
         case 'c': writeShortDateAndTime(); return;
         }
@@ -122,11 +120,10 @@ private:
 
     void writeDay(int count)
     {
-        const QDate date = date_;
-        const int weekday = date.dayOfWeek() - 1;
+        const int weekday = date_.dayOfWeek() - 1;
         switch (count) {
         case 1:
-        case 2: out_ += number(date.day(), count); return;
+        case 2: out_ += number(date_.day(), count); return;
         case 3: out_ += settings_.shortDayNames.value(weekday); return;
         case 4: out_ += settings_.longDayNames.value(weekday); return;
         case 5: out_ += nested(settings_.shortDateFormat); return;
