@@ -20,28 +20,6 @@ quint16 portaLivre()
     return servidor.serverPort();
 }
 
-// A column renamed for one test, so that the statements reading it fail; the suite shares its
-// database, so the name comes back whatever the test's outcome.
-class ColunaRenomeada {
-public:
-    ColunaRenomeada(ErpTestDatabase &banco, const QString &tabela, const QString &coluna)
-        : banco_(banco), tabela_(tabela), coluna_(coluna)
-    {
-        banco_.execute(QStringLiteral("alter table %1 rename column %2 to %2_antes").arg(tabela_, coluna_));
-    }
-    ~ColunaRenomeada()
-    {
-        banco_.execute(QStringLiteral("alter table %1 rename column %2_antes to %2").arg(tabela_, coluna_));
-    }
-    ColunaRenomeada(const ColunaRenomeada &) = delete;
-    ColunaRenomeada &operator=(const ColunaRenomeada &) = delete;
-
-private:
-    ErpTestDatabase &banco_;
-    QString tabela_;
-    QString coluna_;
-};
-
 // The running station with the real production steps, on the demo lines.
 class ProducaoEstacaoTest : public ErpDatabaseTest {
 protected:

@@ -211,16 +211,8 @@ TEST_F(AutomationLogGridTest, NextRowsThatCannotBeReadAreReportedAndTheRowsStay)
     ASSERT_EQ(modelo.rowCount(), 28);
 
     {
-        // The suite shares its database: the column gets its name back whatever happens.
-        struct ColunaRenomeada {
-            ColunaRenomeada() { renomeia("origem_automatica", "origem_antes"); }
-            ~ColunaRenomeada() { renomeia("origem_antes", "origem_automatica"); }
-            static void renomeia(const char *de, const char *para)
-            {
-                database().execute(QStringLiteral("alter table xerma_pcp.producao_automatica rename column %1 to %2")
-                                       .arg(QLatin1String(de), QLatin1String(para)));
-            }
-        } semColuna;
+        const ColunaRenomeada semOrigem(database(), QStringLiteral("xerma_pcp.producao_automatica"),
+                                        QStringLiteral("origem_automatica"));
         modelo.fetchMore({});
     }
     EXPECT_EQ(mensagens.textos.size(), 1);

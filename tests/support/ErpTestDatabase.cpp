@@ -108,3 +108,14 @@ void ErpDatabaseTest::TearDownTestSuite()
 {
     database_.reset();
 }
+
+ColunaRenomeada::ColunaRenomeada(ErpTestDatabase &banco, const QString &tabela, const QString &coluna)
+    : banco_(banco), tabela_(tabela), coluna_(coluna)
+{
+    banco_.execute(QStringLiteral("alter table %1 rename column %2 to %2_antes").arg(tabela_, coluna_));
+}
+
+ColunaRenomeada::~ColunaRenomeada()
+{
+    banco_.execute(QStringLiteral("alter table %1 rename column %2_antes to %2").arg(tabela_, coluna_));
+}

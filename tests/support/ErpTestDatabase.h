@@ -45,6 +45,21 @@ private:
     std::unique_ptr<DatabaseConnection> connection_;
 };
 
+// A column renamed while it lives, so that the statements reading it fail; suites share their
+// database, so the name comes back whatever the test's outcome.
+class ColunaRenomeada {
+public:
+    ColunaRenomeada(ErpTestDatabase &banco, const QString &tabela, const QString &coluna);
+    ~ColunaRenomeada();
+    ColunaRenomeada(const ColunaRenomeada &) = delete;
+    ColunaRenomeada &operator=(const ColunaRenomeada &) = delete;
+
+private:
+    ErpTestDatabase &banco_;
+    QString tabela_;
+    QString coluna_;
+};
+
 // Base of the test suites that run on the ERP database: one fresh database per suite.
 class ErpDatabaseTest : public ::testing::Test {
 protected:
