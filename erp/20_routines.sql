@@ -10,7 +10,9 @@ SET search_path = xerma, public, oracle;
 -- Server clock
 ------------------------------------------------------------------------------
 
--- SYSDATE: local server time, to the second, plus the offset of xerma.relogio_servidor.
+-- SYSDATE: local server time plus the offset of xerma.relogio_servidor, with the fraction of a
+-- second cut off (a cast to timestamp(0) would round up to the next second, and the next day in
+-- the last half second of a day). It is the time of the statement, not of its transaction.
 -- PL/pgSQL keeps the plan of its query for the session; an SQL function with a subquery is
 -- not inlined and would be planned again in every statement that calls it.
 CREATE OR REPLACE FUNCTION xerma.sysdate() RETURNS timestamp(0)
@@ -19,7 +21,8 @@ DECLARE
   v_dias numeric;
 BEGIN
   SELECT r.deslocamento_dias INTO v_dias FROM xerma.relogio_servidor r WHERE r.id = 1;
-  RETURN (localtimestamp + make_interval(secs => round(coalesce(v_dias, 0) * 86400)::double precision))::timestamp(0);
+  RETURN date_trunc('second', statement_timestamp()::timestamp
+                             + make_interval(secs => round(coalesce(v_dias, 0) * 86400)::double precision));
 END
 $$;
 COMMENT ON FUNCTION xerma.sysdate() IS 'Server date and time (Oracle SYSDATE) with the settable offset of xerma.relogio_servidor';

@@ -2,6 +2,7 @@
 
 #include "core/StationError.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "support/ErpTestDatabase.h"
 
 #include <QBuffer>
@@ -114,6 +115,39 @@ TEST_F(DatabaseHelpersTest, ServerClockFollowsTheDatabaseOffset)
     database().setServerClockOffset(-0.125);
     EXPECT_NEAR(DataHoraServidor() - DateTime::now(), -0.125, 1.0 / 24 / 60);
     database().setServerClockOffset(0);
+}
+
+// Like the ERP's clock, SYSDATE cuts the fraction of a second off (never a second ahead of the
+// real time) and is the time of each statement, also inside one transaction.
+TEST_F(DatabaseHelpersTest, ServerClockIsTheStatementsTimeCutToTheSecond)
+{
+    database().setServerClockOffset(0);
+    // Statements until one runs in the second half of a second, where rounding would show.
+    bool segundaMetade = false;
+    for (int vez = 0; vez < 1000 && !segundaMetade; ++vez) {
+        Query relogio("Data_Base", "select case when SYSDATE <= statement_timestamp()::timestamp"
+                                   "             and SYSDATE > statement_timestamp()::timestamp - interval '1 second'"
+                                   "            then 1 else 0 end certo,"
+                                   "       case when extract(microseconds from statement_timestamp())::integer % 1000000"
+                                   "                 >= 500000 then 1 else 0 end segunda_metade,"
+                                   "       pg_sleep(0.01) pausa"
+                                   "  from dual");
+        relogio.open();
+        ASSERT_EQ(relogio.field("certo").toInt(), 1) << "statement " << vez;
+        segundaMetade = relogio.field("segunda_metade").toInt() == 1;
+    }
+    EXPECT_TRUE(segundaMetade);
+
+    Transaction transacao;
+    const auto leRelogio = [] {
+        Query relogio("Data_Base", "select SYSDATE agora from dual");
+        relogio.open();
+        return relogio.field("agora").toDateTime();
+    };
+    const DateTime antes = leRelogio();
+    Query("Data_Base", "select pg_sleep(1.05) from dual").open();
+    EXPECT_GT(leRelogio() - antes, 0.5 / 86400) << "a later statement of the same transaction";
+    transacao.commit();
 }
 
 TEST_F(DatabaseHelpersTest, LayoutUseIsStamped)
