@@ -7,11 +7,12 @@
 #include "ui/MessageBoxes.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/file.h>
 
@@ -118,6 +119,28 @@ void configuraBalancaRede(QTcpSocket &cliente, const TParametrizacaoPeriferico &
         MessageBoxes::advertencia(MensagemFalhaAberturaSocket(p.balancaIP, quint16(p.balancaIpPorta), cliente.errorString()));
 }
 
+// Runs the event loop until the client has connected or failed, for at most the connection
+// wait. A connection still under way carries on afterwards (waitForConnected would abort it,
+// and would resolve a host name blocking the window).
+void aguardaConexao(QTcpSocket &cliente)
+{
+    const auto emAndamento = [&cliente] {
+        return cliente.state() == QAbstractSocket::HostLookupState || cliente.state() == QAbstractSocket::ConnectingState;
+    };
+    if (!emAndamento())
+        return;
+    QEventLoop espera;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    QObject::connect(&prazo, &QTimer::timeout, &espera, &QEventLoop::quit);
+    QObject::connect(&cliente, &QAbstractSocket::stateChanged, &espera, [&] {
+        if (!emAndamento())
+            espera.quit();
+    });
+    prazo.start(esperaConexaoMs);
+    espera.exec();
+}
+
 } // namespace
 
 QString MensagemPortaInexistente(const QString &nomePorta)
@@ -205,10 +228,7 @@ bool VerificaConexaoSocket(QTcpSocket *cliente)
 {
     if (!cliente)
         return false;
-    const QDeadlineTimer prazo(esperaConexaoMs);
-    while (cliente->state() != QAbstractSocket::ConnectedState && !prazo.hasExpired()
-           && cliente->state() != QAbstractSocket::UnconnectedState)
-        cliente->waitForConnected(int(prazo.remainingTime()));
+    aguardaConexao(*cliente);
     QCoreApplication::processEvents();
     if (cliente->state() == QAbstractSocket::ConnectedState)
         return true;

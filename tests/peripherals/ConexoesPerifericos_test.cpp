@@ -16,6 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 TParametrizacaoPeriferico leitorEm(const QString &porta)
@@ -275,6 +284,76 @@ TEST(ConexoesPerifericosRede, UnreachableNetworkScaleIsReportedWithItsAddress)
               QStringList(QString::fromUtf8("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está indisponível.")
                               .arg(portaLivre)));
     EXPECT_TRUE(mensagens.todasSaoAdvertencias());
+}
+
+// A listener that accepts only when told to. With a backlog of 0 its queue holds one connection;
+// the kernel drops further connection requests while it is full, and the client tries again
+// about a second later: a connection that takes longer than the station's wait.
+class OuvinteLento {
+public:
+    OuvinteLento()
+    {
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&endereco), tamanho) != 0 || ::listen(fd_, 0) != 0
+            || ::getsockname(fd_, reinterpret_cast<sockaddr *>(&endereco), &tamanho) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        porta_ = ntohs(endereco.sin_port);
+    }
+    ~OuvinteLento()
+    {
+        for (int aceita : aceitas_)
+            ::close(aceita);
+        ::close(fd_);
+    }
+    OuvinteLento(const OuvinteLento &) = delete;
+    OuvinteLento &operator=(const OuvinteLento &) = delete;
+
+    quint16 porta() const { return porta_; }
+    bool temConexaoNaFila() const
+    {
+        pollfd espera{fd_, POLLIN, 0};
+        return ::poll(&espera, 1, 0) == 1;
+    }
+    void aceitaUma()
+    {
+        const int aceita = ::accept(fd_, nullptr, nullptr);
+        if (aceita >= 0)
+            aceitas_.push_back(aceita);
+    }
+
+private:
+    int fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    quint16 porta_ = 0;
+    std::vector<int> aceitas_;
+};
+
+TEST(ConexoesPerifericosRede, ASlowConnectionIsReportedAndCarriesOnInTheBackground)
+{
+    MensagensRegistradas mensagens;
+    OuvinteLento balanca;
+    QTcpSocket ocupante;
+    ocupante.connectToHost(QHostAddress::LocalHost, balanca.porta());
+    ASSERT_TRUE(esperaAte([&] { return balanca.temConexaoNaFila(); })) << "the listener's queue is full";
+
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.balancaComunicacao = "I";
+    p.balancaIP = "127.0.0.1";
+    p.balancaIpPorta = qint16(balanca.porta());
+    ClienteSocket cliente;
+    EXPECT_FALSE(ConfiguraPortaBalanca(&cliente, p));
+    EXPECT_FALSE(VerificaConexaoSocket(&cliente));
+    EXPECT_EQ(mensagens.textos(),
+              QStringList(QString::fromUtf8("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está indisponível.")
+                              .arg(balanca.porta())));
+    EXPECT_EQ(cliente.state(), QAbstractSocket::ConnectingState) << "the attempt is not given up";
+
+    balanca.aceitaUma();
+    EXPECT_TRUE(esperaAte([&] { return cliente.state() == QAbstractSocket::ConnectedState; }, 30000))
+        << "connected once the scale answered";
 }
 
 TEST(ConexoesPerifericosRede, ServerIsClosed)
