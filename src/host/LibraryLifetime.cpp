@@ -107,6 +107,9 @@ void TrataExcecaoAtual(QObject *sender)
 
 void DescarregaBiblioteca()
 {
+    // A station window still open works on the connection and may have a worker running:
+    // it goes first, stopping its worker while the connection is still there.
+    delete F_ProducaoAutomatizada.data();
     if (TF_Erro *erro = std::exchange(F_Erro, nullptr))
         delete erro;
     if (TDataModule_Library *modulo = std::exchange(DataModule_Library, nullptr))
@@ -114,11 +117,7 @@ void DescarregaBiblioteca()
     FinalizaModoBiblioteca();
     estado().carregada = false;
     estado().rotaExcecoes = false;
-    if (estado().aplicacao) {
-        // Nothing runs the library's own application any longer: close what is still open.
-        delete F_ProducaoAutomatizada.data();
-        estado().aplicacao.reset();
-    }
+    estado().aplicacao.reset();
 }
 
 bool RelogiosConferem(DateTime servidor, DateTime local)

@@ -88,6 +88,22 @@ TEST_F(ExportsTest, LibExitAfterAModalStationReleasesOnlyTheSingletons)
     EXPECT_FALSE(LibraryLifetime::AplicacaoDaBiblioteca()) << "the test program's own application is used";
 }
 
+TEST_F(ExportsTest, LibExitClosesAStationLeftOpenWhileItsConnectionIsStillThere)
+{
+    Ex_F_ProducaoAutomatizada(nullptr, false);
+    ASSERT_FALSE(F_ProducaoAutomatizada.isNull());
+    bool conexaoAoFechar = false;
+    QObject::connect(F_ProducaoAutomatizada.data(), &QObject::destroyed, [&conexaoAoFechar] {
+        conexaoAoFechar = DataModule_Library != nullptr;
+    });
+
+    LibExit();
+
+    EXPECT_TRUE(F_ProducaoAutomatizada.isNull()) << "the window goes with the library";
+    EXPECT_TRUE(conexaoAoFechar) << "closed before the data module and its connection";
+    EXPECT_EQ(DataModule_Library, nullptr);
+}
+
 TEST(ExportedSymbolsTest, TheThreeExportsHaveCLinkage)
 {
     void *self = dlopen(nullptr, RTLD_NOW);
