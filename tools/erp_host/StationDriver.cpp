@@ -14,6 +14,7 @@ namespace {
 constexpr int kPollMilliseconds = 200;
 constexpr int kWindowAttempts = 100;   // 20 s for the window to show
 constexpr int kGridAttempts = 25;      // 5 s for the grid to fill
+constexpr int kCloseAttempts = 150;    // 30 s for a running line to stop and close
 
 } // namespace
 
@@ -126,15 +127,25 @@ void StationDriver::fail(const QString &message)
 
 void StationDriver::closeStation()
 {
-    if (QWidget *window = stationWindow()) {
-        // A running station refuses to close: stop the line first.
-        auto *start = window->findChild<QAbstractButton *>(QStringLiteral("btnInicio"));
-        if (start && start->text() == QLatin1String("Parar") && start->isEnabled())
-            start->click();
-        window->close();
-    }
-    QTimer::singleShot(5000, qApp, [] {
-        if (stationWindow())
-            QCoreApplication::exit(0);
-    });
+    closeAttemptsLeft_ = kCloseAttempts;
+    tryToClose();
+}
+
+// A running station refuses to close: "Parar" first, then close once the line has stopped.
+// A station that does not close in time ends every event loop; LibExit then stops it.
+void StationDriver::tryToClose()
+{
+    QWidget *window = stationWindow();
+    if (!window)
+        return;
+    auto *start = window->findChild<QAbstractButton *>(QStringLiteral("btnInicio"));
+    if (start && start->text() == QLatin1String("Parar") && start->isEnabled())
+        start->click();
+    window->close();
+    if (!stationWindow())
+        return;
+    if (--closeAttemptsLeft_ > 0)
+        QTimer::singleShot(kPollMilliseconds, this, &StationDriver::tryToClose);
+    else
+        QCoreApplication::exit(0);
 }

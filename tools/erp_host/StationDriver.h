@@ -21,7 +21,7 @@ public:
     static QWidget *stationWindow();
 
     // Ends the station as the operator does: "Parar" while the line runs, then closes the
-    // window; when the window does not close, ends every event loop.
+    // window, trying again until it closes; when it does not close in time, ends every event loop.
     void closeStation();
 
 signals:
@@ -35,8 +35,10 @@ private:
     void refreshGrid(QWidget *window);
     void waitForGridThenGrab(int attemptsLeft);
     void fail(const QString &message);
+    void tryToClose();
 
     HostOptions options_;
     QPointer<QWidget> window_;
     int windowAttempts_ = 0;
+    int closeAttemptsLeft_ = 0;
 };
