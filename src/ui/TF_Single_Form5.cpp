@@ -77,9 +77,11 @@ bool TF_Single_Form5::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *tecla = static_cast<QKeyEvent *>(event);
         QWidget *controleAtivo = focusWidget() ? focusWidget() : this;
-        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        // The keypad's Enter and Shift+Enter are Enter too.
+        const bool enter = (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
+                           && (tecla->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
         // Only the first delivery (to the focused control), not its propagation to the parents.
-        if (enter && tecla->modifiers() == Qt::NoModifier && watched == controleAtivo)
+        if (enter && watched == controleAtivo)
             return FormKeyPress(controleAtivo);
     }
     return TF_Global_Form5::eventFilter(watched, event);

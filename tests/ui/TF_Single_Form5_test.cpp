@@ -28,10 +28,10 @@ public:
             contentLayout()->addWidget(controle);
     }
 
-    void pressionaEnter(QWidget *controle)
+    void pressionaEnter(QWidget *controle, Qt::Key chave = Qt::Key_Return, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
     {
         controle->setFocus();
-        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QKeyEvent tecla(QEvent::KeyPress, chave, modificadores, QStringLiteral("\r"));
         QApplication::sendEvent(controle, &tecla);
     }
 
@@ -54,6 +54,29 @@ TEST(TF_Single_Form5Test, EnterMovesToTheNextFieldAndInsertsALineInAMemo)
     janela.pressionaEnter(janela.memo);
     EXPECT_EQ(janela.focusWidget(), janela.memo);
     EXPECT_EQ(janela.memo->toPlainText(), QStringLiteral("a\n"));
+}
+
+// The keypad's Enter and Enter with Shift are the same key to the window; Ctrl+Enter is not.
+TEST(TF_Single_Form5Test, EveryEnterKeyMovesToTheNextField)
+{
+    struct Caso {
+        const char *nome;
+        Qt::Key chave;
+        Qt::KeyboardModifiers modificadores;
+        bool passaAoSeguinte;
+    };
+    const Caso casos[] = {
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, true},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, false},
+    };
+    for (const Caso &caso : casos) {
+        JanelaRegistro janela;
+        janela.show();
+        janela.pressionaEnter(janela.primeiro, caso.chave, caso.modificadores);
+        EXPECT_EQ(janela.focusWidget(), caso.passaAoSeguinte ? static_cast<QWidget *>(janela.segundo) : janela.primeiro)
+            << caso.nome;
+    }
 }
 
 TEST(TF_Single_Form5Test, EnterInAGridMovesToTheNextColumnAndFromTheLastToTheFirst)
