@@ -55,7 +55,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
 
     connect(ppViewer1, &ReportViewer::pageChanged, this, &TF_Preview::ppViewer1PageChange);
     connect(ppViewer1, &ReportViewer::statusChanged, this, &TF_Preview::ppViewer1StatusChange);
-    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this, &TF_Preview::AdrockComboBox1Change);
+    connect(AdrockComboBox1, &QComboBox::activated, this, &TF_Preview::AdrockComboBox1Change);   // the operator's choice, also of the entry shown
     NumEdit1->installEventFilter(this);
 }
 
@@ -174,7 +174,6 @@ void TF_Preview::showEvent(QShowEvent *event)
 void TF_Preview::FormShow()
 {
     Executed = false;
-    const QSignalBlocker semAplicar(AdrockComboBox1);
     AdrockComboBox1->setCurrentIndex(0);
     NumEdit1->setFocus();
     activateWindow();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -56,9 +57,14 @@ protected:
         QTest::keyClick(preview.NumEdit1, key, modificadores);
     }
 
+    // Picks the entry in the zoom list's pop-up, as the operator does.
     static void escolheZoom(TF_Preview &preview, const QString &item)
     {
-        preview.AdrockComboBox1->setCurrentIndex(preview.AdrockComboBox1->findText(item));
+        QComboBox *lista = preview.AdrockComboBox1;
+        lista->showPopup();
+        QAbstractItemView *itens = lista->view();
+        const QModelIndex escolhido = lista->model()->index(lista->findText(item), 0);
+        QTest::mouseClick(itens->viewport(), Qt::LeftButton, {}, itens->visualRect(escolhido).center());
     }
 
     FormatSettingsGuard formatos{FormatSettings{}};
@@ -203,6 +209,18 @@ TEST_F(TF_PreviewTest, ZoomListSetsTheZoomAndGivesTheFocusBackToThePageField)
         EXPECT_EQ(preview.ppViewer1->zoomSetting(), ReportViewer::Zoom::WholePage);
         EXPECT_LE(preview.ppViewer1->pageImage().height(),
                   preview.ppViewer1->viewport()->height() - 2 * ReportViewer::deadSpace);
+    });
+}
+
+// The window opens on "Largura da Página" without applying it; choosing that entry applies it.
+TEST_F(TF_PreviewTest, ChoosingTheZoomAlreadyShownAppliesItAndGivesTheFocusBack)
+{
+    abre([](TF_Preview &preview) {
+        escolheZoom(preview, QStringLiteral("Tamanho Normal"));
+        ASSERT_EQ(preview.ppViewer1->zoomPercentage(), 100);
+        preview.AdrockComboBox1->setFocus();
+        escolheZoom(preview, QStringLiteral("Tamanho Normal"));
+        EXPECT_TRUE(preview.NumEdit1->hasFocus());
     });
 }
 
