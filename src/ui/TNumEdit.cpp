@@ -201,9 +201,12 @@ bool TNumEdit::filtraTecla(Tecla tecla, const QKeyEvent &event)
             setCursorPosition(existente + 1);
             return true;
         }
-        if (!hasSelectedText() && caret + decimals_ < texto.length()) {
-            setText(texto.left(caret + decimals_));
-            setCursorPosition(caret);
+        if (hasSelectedText())
+            del();   // the separator replaces the selection: the decimals are counted without it
+        if (cursorPosition() + decimals_ < text().length()) {
+            const int posicao = cursorPosition();
+            setText(text().left(posicao + decimals_));
+            setCursorPosition(posicao);
         }
         insert(QString(separador));
         return true;
@@ -275,6 +278,9 @@ bool TNumEdit::event(QEvent *event)
 void TNumEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    // The focus coming back from another window or a pop-up menu is not entering the field.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     setText(FormatSettings::current().formatFixed(Value(), decimals_, false));
     selectAll();
     selecionaAoClicar_ = event->reason() == Qt::MouseFocusReason;

@@ -153,7 +153,28 @@ TEST_F(TNumEditTest, EitherSeparatorKeyTypesTheDecimalSeparatorOnce)
     editaCom(QStringLiteral("12345"), 2);
     QTest::keyClick(edit, Qt::Key_Comma);
     EXPECT_EQ(edit->text(), QStringLiteral("12,34"));
+
+    // Typed over part of the text, it replaces the selection and keeps at most Decimals too.
+    editaCom(QStringLiteral("123456"), 1);
+    edit->setSelection(1, 1);
+    QTest::keyClick(edit, Qt::Key_Comma);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,34"));
     EXPECT_EQ(edit->bipes, 0);
+}
+
+TEST_F(TNumEditTest, TheFocusComingBackFromAnotherWindowKeepsWhatIsBeingTyped)
+{
+    editaCom(QStringLiteral("12,"), 3);
+    QWidget outraJanela;
+    outraJanela.show();
+    outraJanela.activateWindow();
+    ASSERT_TRUE(esperaCondicao([&] { return outraJanela.isActiveWindow(); }));
+    janela.activateWindow();
+    ASSERT_TRUE(esperaCondicao([&] { return janela.isActiveWindow() && edit->hasFocus(); }));
+
+    EXPECT_EQ(edit->text(), QStringLiteral("12,"));
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(edit->cursorPosition(), 3);
 }
 
 TEST_F(TNumEditTest, WithoutDecimalsTheSeparatorBeepsAndIsDiscarded)
