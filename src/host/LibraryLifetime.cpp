@@ -5,6 +5,7 @@
 #include "host/LibraryGlobals.h"
 #include "host/TDataModule_Library.h"
 #include "station/TF_ProducaoAutomatizada.h"
+#include "ui/MessageBoxes.h"
 #include "ui/TF_Erro.h"
 
 #include <QApplication>
@@ -83,15 +84,17 @@ void RoteiaExcecoesParaTranslate()
 
 void TrataExcecao(QObject *sender, const std::exception &excecao)
 {
-    if (!F_Erro || !estado().rotaExcecoes) {
-        qWarning("station: %s", qUtf8Printable(MensagemDaExcecao(excecao)));
-        return;
+    if (F_Erro && estado().rotaExcecoes) {
+        try {
+            F_Erro->Translate(sender, excecao);
+            return;
+        } catch (const std::exception &falha) {
+            qWarning("station: error while showing an error: %s", qUtf8Printable(MensagemDaExcecao(falha)));
+        }
     }
-    try {
-        F_Erro->Translate(sender, excecao);
-    } catch (const std::exception &falha) {
-        qWarning("station: error while showing an error: %s", qUtf8Printable(MensagemDaExcecao(falha)));
-    }
+    // Not routed to the error window yet, or the window could not show it: a plain message.
+    qWarning("station: %s", qUtf8Printable(MensagemDaExcecao(excecao)));
+    MessageBoxes::show({QStringLiteral(".:: Erro ::."), MensagemDaExcecao(excecao), QMessageBox::Critical, QMessageBox::Ok});
 }
 
 void TrataExcecaoAtual(QObject *sender)

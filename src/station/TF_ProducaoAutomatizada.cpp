@@ -556,16 +556,11 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
     }
 }
 
-// Errors go to the library's error window when it is there (the station opened by the host),
-// otherwise to a plain message box.
+// Errors go to the library's error window when the host routed them there, otherwise to a
+// plain message box.
 void TF_ProducaoAutomatizada::mostraErro(const std::exception &error)
 {
-    if (F_Erro) {
-        LibraryLifetime::TrataExcecao(this, error);
-        return;
-    }
-    MessageBoxes::show({QStringLiteral(".:: Erro ::."), QString::fromUtf8(error.what()), QMessageBox::Critical,
-                        QMessageBox::Ok});
+    LibraryLifetime::TrataExcecao(this, error);
 }
 
 // ---------------------------------------------------------------------------------------------

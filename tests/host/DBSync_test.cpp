@@ -103,6 +103,16 @@ TEST_F(DBSyncTest, FailingSessionStatementKeepsThePreviousParameterList)
     database().execute(QStringLiteral("delete from xerma.xerma_session"));
 }
 
+// Before DBSync has routed errors to the error window, an error still reaches the operator.
+TEST_F(DBSyncTest, AnErrorBeforeDBSyncIsShownInAPlainMessage)
+{
+    Ex_F_ProducaoAutomatizada(nullptr, true);   // no connection yet: the station cannot open
+
+    EXPECT_TRUE(dialogos.isEmpty()) << "not the error window";
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_TRUE(mensagens.first().contains(QStringLiteral("Data_Base"))) << mensagens.first().toStdString();
+}
+
 TEST_F(DBSyncTest, LibExitReleasesBothSingletons)
 {
     HostHandle host(database().connectionString());
