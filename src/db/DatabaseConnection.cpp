@@ -65,10 +65,8 @@ SQLHDBC DatabaseConnection::detach()
 {
     auto guard = lock();
     SQLHDBC handle = handle_;
-    if (!ownConnection_) {
-        handle_ = SQL_NULL_HANDLE;
-        preparedStatements_.forget();
-    }
+    if (!ownConnection_)
+        releaseForeignHandle();
     return handle;
 }
 
@@ -102,10 +100,24 @@ void DatabaseConnection::close()
     closeQueries();
     auto guard = lock();
     inTransaction_ = false;
+    if (ownConnection_) {
+        handle_ = SQL_NULL_HANDLE;
+        preparedStatements_.forget();
+        ownConnection_.reset();
+        ownEnvironment_.reset();
+    } else {
+        releaseForeignHandle();
+    }
+}
+
+// The host's session goes on without us: what we prepared in it is freed there.
+void DatabaseConnection::releaseForeignHandle()
+{
+    if (handle_ != SQL_NULL_HANDLE)
+        preparedStatements_.release(handle_);
+    else
+        preparedStatements_.forget();
     handle_ = SQL_NULL_HANDLE;
-    preparedStatements_.forget();
-    ownConnection_.reset();
-    ownEnvironment_.reset();
 }
 
 void DatabaseConnection::adopt(SQLHDBC handle)

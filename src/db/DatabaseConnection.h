@@ -90,6 +90,7 @@ public:
 
 private:
     void adopt(SQLHDBC handle);
+    void releaseForeignHandle();
     static SqlDialect detectDialect(SQLHDBC handle);
 
     QString aliasName_;

@@ -173,6 +173,18 @@ void PreparedStatements::forget()
     support_ = DriverSupport::Unknown;
 }
 
+void PreparedStatements::release(SQLHDBC connection)
+{
+    for (const QString &name : std::as_const(names_)) {
+        try {
+            runOdbcStatement(connection, QStringLiteral("DEALLOCATE ") + name, {}, false);
+        } catch (const DatabaseError &) {
+            // gone already, or the session cannot run statements now: nothing left to free
+        }
+    }
+    forget();
+}
+
 // Texts built with their values inside run once each: only a text seen before is prepared.
 bool PreparedStatements::isWorthPreparing(const QString &key, const QString &text)
 {

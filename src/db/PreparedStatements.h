@@ -40,6 +40,8 @@ public:
                                              bool inTransaction);
     // The session changed or ended: what was prepared there is gone.
     void forget();
+    // The session stays with its owner: what was prepared there is deallocated, then forgotten.
+    void release(SQLHDBC connection);
     qsizetype preparedCount() const { return names_.size(); }
 
     static constexpr qsizetype maximumPrepared = 256;

@@ -180,6 +180,39 @@ TEST_F(PreparedStatementsTest, StatementsRunAgainAfterTheSessionDroppedWhatWasPr
     EXPECT_EQ(campo("nome", 3).toString(), QString::fromUtf8("três"));
 }
 
+// A handle lent by the host goes back without what the station prepared in its session, so
+// the next module that adopts it prepares its statements again.
+TEST_F(PreparedStatementsTest, AHandleGivenBackLeavesNothingPreparedInTheHostsSession)
+{
+    DatabaseConnection hospedeiro(QStringLiteral("HOSPEDEIRO"));
+    hospedeiro.open(database().connectionString());
+    auto preparadasNoHospedeiro = [vez = 0]() mutable {
+        // a new text each time, so that the host's own count is never prepared
+        Query q("HOSPEDEIRO", QStringLiteral("select count(*) quantas from pg_prepared_statements where %1 > 0").arg(++vez));
+        q.open();
+        return q.field("quantas").toInt();
+    };
+    insere(1, Variant(1.5), Variant(QStringLiteral("um")));
+
+    for (int modulo = 0; modulo < 2; ++modulo) {
+        SCOPED_TRACE(modulo);
+        DatabaseConnection estacao(QStringLiteral("ESTACAO"));
+        estacao.attach(hospedeiro.handle());
+        for (int vez = 0; vez < 3; ++vez) {
+            Query q("ESTACAO", "select nome from public.pesagem where id = :id");
+            q.bindInteger("id", 1);
+            q.open();
+            EXPECT_EQ(q.field("nome").toString(), "um");
+        }
+        EXPECT_GT(estacao.preparedStatementCount(), 0);
+        if (modulo == 0)
+            estacao.detach();
+        else
+            estacao.close();
+        EXPECT_EQ(preparadasNoHospedeiro(), 0);
+    }
+}
+
 TEST_F(PreparedStatementsTest, APreparedStatementInsideATransactionIsUndoneWithIt)
 {
     insere(1, Variant(1.5), Variant(QStringLiteral("um")));
