@@ -3,6 +3,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_ProcessarContabilizacaoInconsistencia.h"
 
@@ -137,15 +138,16 @@ void TF_Erro::GravaInconsistencias()
     Q_Grava.exec();
 }
 
-// The clean-up block, its two statements in order while holding the connection.
+// The clean-up block: its two statements in order, all or nothing like the block.
 void TF_Erro::ZeraInconsistencias()
 {
-    auto conexao = DatabaseConnection::byAlias(QStringLiteral("Data_Base")).lock();
+    Transaction transacao(QStringLiteral("Data_Base"));
     Query Q_Zera(QStringLiteral("Data_Base"),
                  QStringLiteral("BEGIN XERMA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia; END;"));
     Q_Zera.exec();
     Query Q_Apaga(QStringLiteral("Data_Base"), QStringLiteral("DELETE XERMA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
     Q_Apaga.exec();
+    transacao.commit();
 }
 
 void TF_Erro::SpeedButton1Click()

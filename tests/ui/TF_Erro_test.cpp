@@ -1,5 +1,6 @@
 #include "ui/TF_Erro.h"
 
+#include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "support/ErpTestDatabase.h"
 #include "ui/MessageBoxes.h"
@@ -113,6 +114,28 @@ TEST_F(TF_ErroTest, CleanUpRunsAlsoWhenShowingTheInconsistenciesFails)
     MessageBoxes::ScopedAnswerer answerer({}, [](QDialog &) -> int { throw std::runtime_error("janela falhou"); });
     EXPECT_THROW(F_Erro.Translate(nullptr, std::runtime_error("xx CTB_ONLINE xx")), std::runtime_error);
     EXPECT_EQ(contagem(QStringLiteral("xerma_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(contagem(QStringLiteral("xerma_fis.inconsistencia_contabil_sessao")), 0);
+}
+
+// The clean-up is one block: when its delete fails, the session's list is not cleared either.
+TEST_F(TF_ErroTest, ACleanUpThatFailsHalfWayLeavesEverythingAsItWas)
+{
+    adicionaInconsistencia(QStringLiteral("3001"));
+    // The trigger's text is a literal: outside one, "delete" would be adapted to "DELETE FROM".
+    database().execute(QStringLiteral(
+        "create function public.recusa_apagar() returns trigger language plpgsql as"
+        " $$ begin raise exception 'apagar recusado'; end $$;"
+        "do $$ begin execute 'create trigger recusa_apagar before delete on xerma_fis.inconsistencia_contabilizacao"
+        " for each statement execute function public.recusa_apagar()'; end $$"));
+    MessageBoxes::ScopedAnswerer answerer({}, [](QDialog &) { return int(QDialog::Accepted); });
+
+    EXPECT_THROW(F_Erro.Translate(nullptr, std::runtime_error("CTB_ONLINE")), DatabaseError);
+
+    database().execute(QStringLiteral("drop trigger recusa_apagar on xerma_fis.inconsistencia_contabilizacao;"
+                                      "drop function public.recusa_apagar()"));
+    EXPECT_EQ(contagem(QStringLiteral("xerma_fis.inconsistencia_contabilizacao")), 1);
+    EXPECT_EQ(contagem(QStringLiteral("xerma_fis.inconsistencia_contabil_sessao")), 1);
+    F_Erro.Translate(nullptr, std::runtime_error("CTB_ONLINE"));
     EXPECT_EQ(contagem(QStringLiteral("xerma_fis.inconsistencia_contabil_sessao")), 0);
 }
 
