@@ -169,6 +169,11 @@ void FechaConexao(QObject *conexao)
     } else if (auto *servidor = qobject_cast<QTcpServer *>(conexao)) {
         if (servidor->isListening())
             servidor->close();
+        // The connections it accepted end with it.
+        while (servidor->hasPendingConnections())
+            servidor->nextPendingConnection();
+        for (QTcpSocket *aceito : servidor->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly))
+            aceito->abort();
     }
 }
 

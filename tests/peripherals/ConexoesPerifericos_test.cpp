@@ -356,12 +356,23 @@ TEST(ConexoesPerifericosRede, ASlowConnectionIsReportedAndCarriesOnInTheBackgrou
         << "connected once the scale answered";
 }
 
-TEST(ConexoesPerifericosRede, ServerIsClosed)
+TEST(ConexoesPerifericosRede, AServerIsClosedWithTheConnectionsItAccepted)
 {
     QTcpServer servidor;
     ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    QTcpSocket aceito, aguardando;
+    aceito.connectToHost(QHostAddress::LocalHost, servidor.serverPort());
+    ASSERT_TRUE(esperaAte([&] { return servidor.hasPendingConnections(); }));
+    servidor.nextPendingConnection();
+    aguardando.connectToHost(QHostAddress::LocalHost, servidor.serverPort());
+    ASSERT_TRUE(esperaAte([&] { return servidor.hasPendingConnections(); }));
+
     FechaConexao(&servidor);
+
     EXPECT_FALSE(servidor.isListening());
+    EXPECT_TRUE(esperaAte([&] {
+        return aceito.state() == QAbstractSocket::UnconnectedState && aguardando.state() == QAbstractSocket::UnconnectedState;
+    }));
 }
 
 } // namespace
