@@ -42,6 +42,17 @@ TParametrizacaoPeriferico leitorEm(const QString &porta)
     return p;
 }
 
+// A network scale on loopback at the port given.
+TParametrizacaoPeriferico balancaDeRede(quint16 porta)
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.balancaComunicacao = "I";
+    p.balancaIP = "127.0.0.1";
+    p.balancaIpPorta = qint16(porta);
+    return p;
+}
+
 TParametrizacaoPeriferico balancaEm(const QString &porta)
 {
     TParametrizacaoPeriferico p;
@@ -245,11 +256,7 @@ TEST(ConexoesPerifericosRede, NetworkScaleClientConnectsAndIsChecked)
     MensagensRegistradas mensagens;
     QTcpServer balanca;
     ASSERT_TRUE(balanca.listen(QHostAddress::LocalHost));
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
-    p.balancaComunicacao = "I";
-    p.balancaIP = "127.0.0.1";
-    p.balancaIpPorta = qint16(balanca.serverPort());
+    const TParametrizacaoPeriferico p = balancaDeRede(balanca.serverPort());
 
     QTcpSocket cliente;
     EXPECT_FALSE(ConfiguraPortaBalanca(&cliente, p));
@@ -338,11 +345,7 @@ TEST(ConexoesPerifericosRede, ASlowConnectionIsReportedAndCarriesOnInTheBackgrou
     ocupante.connectToHost(QHostAddress::LocalHost, balanca.porta());
     ASSERT_TRUE(esperaAte([&] { return balanca.temConexaoNaFila(); })) << "the listener's queue is full";
 
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
-    p.balancaComunicacao = "I";
-    p.balancaIP = "127.0.0.1";
-    p.balancaIpPorta = qint16(balanca.porta());
+    const TParametrizacaoPeriferico p = balancaDeRede(balanca.porta());
     ClienteSocket cliente;
     EXPECT_FALSE(ConfiguraPortaBalanca(&cliente, p));
     EXPECT_FALSE(VerificaConexaoSocket(&cliente));
