@@ -136,6 +136,7 @@ void TThreadLeitura::sinalizaErpParado()
 {
     if (!tags_)
         return;
+    erpParado_ = true;
     escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("0"));
     escritaTags_->aguardaFila();
 }
@@ -260,8 +261,14 @@ void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
 
 void TThreadLeitura::Aguardando()
 {
-    if (tags_)
-        escreveTag(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("1"));
+    // Checked when the write comes up: a cycle ending while the station stops must not
+    // leave the controller seeing a ready station after the stop's "0".
+    if (tags_) {
+        escritaTags_->enfileira([this] {
+            if (!erpParado_)
+                tags_->EscreveTagOPC(nomesTags_.TagWrite, TrocaTagsAsuan::indiceTagWrite, QStringLiteral("1"));
+        });
+    }
     emit statusText(textoAguardando(vEsteira_));
 }
 

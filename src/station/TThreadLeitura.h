@@ -117,6 +117,7 @@ private:
     TagsAsuan nomesTags_;
     HeartBeatAsuan heartBeat_ = HeartBeatAsuan::Nenhum;
     std::atomic<bool> heartBeatPendente_ = false;   // a heartbeat is queued and not written yet
+    std::atomic<bool> erpParado_ = false;   // "0" went to the ERP-ready tag: no "1" may follow it
 
     QThread *thread_ = nullptr;   // child of this object
     bool iniciado_ = false;

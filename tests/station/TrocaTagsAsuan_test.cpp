@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -290,6 +291,35 @@ TEST_F(TrocaTagsAsuanTest, MissingTagsGiveErrors9996And9993AndTheStationRuns)
     EXPECT_TRUE(estacao.executando());
 }
 
+
+// Once the stop has written "0" to the ERP-ready tag, the cycles still ending before the worker
+// stops do not set it back to "1". Here the reading-available tag is missing, so every cycle ends
+// at once with its error row and its "ready again".
+TEST_F(TrocaTagsAsuanTest, CyclesEndingDuringTheStopLeaveTheStationNotReady)
+{
+    auto simulador = iniciaSimulador({QStringLiteral("--omit"), QStringLiteral("Linha01.Identificador")});
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(linhaAsuan);
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.executando()) << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(simulador->waitForEvent([](const QString &e) { return e == QLatin1String("erp-ready 1"); }).isEmpty());
+
+    estacao.janela().worker()->sinalizaErpParado();   // the stop's first step
+    ASSERT_EQ(simulador->value(QStringLiteral("Linha01.ERPDisponivel")), QStringLiteral("0"));
+
+    // Three more cycles end, and three heartbeats queued after their writes go out.
+    const auto batidas = [&] {
+        return simulador->events().filter(QRegularExpression(QStringLiteral("^heartbeat Linha01 "))).size();
+    };
+    const qsizetype linhas = linhasLog().size();
+    ASSERT_TRUE(esperaCondicao([&] { return linhasLog().size() >= linhas + 3; }));
+    const qsizetype batidasAntes = batidas();
+    ASSERT_TRUE(esperaCondicao([&] { return batidas() >= batidasAntes + 3; }));
+    EXPECT_EQ(simulador->value(QStringLiteral("Linha01.ERPDisponivel")), QStringLiteral("0"));
+
+    estacao.clicaInicio();
+    EXPECT_TRUE(esperaCondicao([&] { return estacao.janela().workersEncerrando() == 0 && !estacao.janela().worker(); }));
+}
 
 // The ERP-ready tag cannot be added: the tags after it are added all the same.
 TEST_F(TrocaTagsAsuanTest, AMissingControlTagLeavesTheOthersWorking)
