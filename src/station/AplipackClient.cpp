@@ -2,6 +2,7 @@
 
 #include "core/Encoding.h"
 #include "station/HandOverFields.h"
+#include "station/PeripheralEvents.h"
 
 #include "peripherals/ClienteSocket.h"
 
@@ -58,7 +59,7 @@ void AplipackClient::ssClientAutomatizacaoRead()
 {
     const QByteArray bytes = socket_->readAll();
     if (!bytes.isEmpty())
-        campos_.set(HandOverFields::RetornossClientAutomatizacao, fromWindows1252(bytes).trimmed());
+        campos_.set(HandOverFields::RetornossClientAutomatizacao, TrimControle(fromWindows1252(bytes)));
 }
 
 void AplipackClient::ssClientAutomatizacaoError()

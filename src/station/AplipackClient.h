@@ -8,9 +8,10 @@ class HandOverFields;
 class ClienteSocket;
 
 // The station's client socket on an Aplipack line (ssClientAutomatizacao): it connects to the
-// line's automation server and hands every text received, trimmed, to the Aplipack hand-over
-// field. Nothing is sent. Socket errors are swallowed (and logged once per connection); a lost
-// connection is not reopened during the run. Lives on the user-interface thread.
+// line's automation server and hands every text received, without the blanks and control
+// characters at either end, to the Aplipack hand-over field. Nothing is sent. Socket errors are
+// swallowed (and logged once per connection); a lost connection is not reopened during the run.
+// Lives on the user-interface thread.
 class AplipackClient : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "core/Variant.h"
 #include "station/LinhaChecks.h"
 #include "station/MensagensErro.h"
+#include "station/PeripheralEvents.h"
 #include "station/ValoresCaixa.h"
 
 #include <QElapsedTimer>
@@ -222,7 +223,7 @@ QString ContextoLeituraEsteira::leituraTagsAsuan(ValoresCaixa &)
 QString LeituraEsteira::leituraTorfresma()
 {
     const QString texto = aguardaTexto(HandOverFields::RetornossServerAutomatizacao, [this](const QString &recebido) {
-        return !recebido.trimmed().isEmpty() && recebido != contexto_.controleValor();
+        return !TrimControle(recebido).isEmpty() && recebido != contexto_.controleValor();
     });
     if (!texto.isEmpty())
         contexto_.setControleValor(texto);

@@ -298,6 +298,17 @@ TEST_F(LeituraEsteiraTest, TorfresmaSameTextTwiceCountsOnce)
     EXPECT_EQ(espera.get(), outro);
 }
 
+// A text of control characters alone (a keep-alive byte, say) is no box reading.
+TEST_F(LeituraEsteiraTest, TorfresmaControlCharactersAloneAreNoReading)
+{
+    contexto.campos_.set(HandOverFields::RetornossServerAutomatizacao, QStringLiteral("\x02\x03\x06"));
+    std::future<QString> espera = lerEmSegundoPlano(QStringLiteral("Torfresma"));
+    EXPECT_EQ(espera.wait_for(300ms), std::future_status::timeout);
+    const QString texto = QStringLiteral("0000000010000003001R1012%10250g");
+    contexto.campos_.set(HandOverFields::RetornossServerAutomatizacao, texto);
+    EXPECT_EQ(espera.get(), texto);
+}
+
 TEST_F(LeituraEsteiraTest, StopEndsEveryWaitWithAnEmptyReading)
 {
     for (const QString &esteira : {QString(), QStringLiteral("Aplipack"), QStringLiteral("Torfresma"), QStringLiteral("Asuan")}) {
