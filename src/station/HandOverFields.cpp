@@ -25,6 +25,13 @@ QString HandOverFields::value(Field field) const
     return slots_[field].text;
 }
 
+QString HandOverFields::value(Field field, quint64 &version) const
+{
+    std::lock_guard lock(mutex_);
+    version = slots_[field].version;
+    return slots_[field].text;
+}
+
 quint64 HandOverFields::version(Field field) const
 {
     std::lock_guard lock(mutex_);

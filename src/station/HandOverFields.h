@@ -39,6 +39,8 @@ public:
     QString value(Field field) const;
     // How many times the field was set; a waiter compares it to see a new text.
     quint64 version(Field field) const;
+    // The text with the version it was set as, read together.
+    QString value(Field field, quint64 &version) const;
     void clear(Field field);
     void clearAll();
 

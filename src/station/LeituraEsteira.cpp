@@ -127,18 +127,25 @@ QString LeituraEsteira::janelaPesagem(int limite)
     contexto_.setPesagemAtiva(true);
     contexto_.sincronizar();
     HandOverFields &campos = contexto_.campos();
-    const HandOverFields::Field campo =
-        contexto_.balancaDeRede() ? HandOverFields::RetornossClientBalanca : HandOverFields::RetornoComPortBalanca;
+    const bool rede = contexto_.balancaDeRede();
+    const HandOverFields::Field campo = rede ? HandOverFields::RetornossClientBalanca : HandOverFields::RetornoComPortBalanca;
     QString peso;
     QElapsedTimer decorrido;
     decorrido.start();
     // Every pass reads the scale as it stands; a window without time makes no pass. The window
-    // ignores stop requests: it is short, and the box in it was already identified.
+    // ignores stop requests: it is short, and the box in it was already identified. Nothing
+    // clears the network scale's text: a chunk read in an earlier window is not read again, so
+    // a scale that went silent gives no weight rather than the previous box's.
     while (decorrido.elapsed() < limite) {
-        const quint64 versao = campos.version(campo);
-        const QString lido = lePeso(campos.value(campo));
-        if (!lido.isEmpty())
-            peso = lido;
+        quint64 versao = 0;
+        const QString texto = campos.value(campo, versao);
+        if (!rede || versao > versaoBalancaRedeLida_) {
+            if (rede)
+                versaoBalancaRedeLida_ = versao;
+            const QString lido = lePeso(texto);
+            if (!lido.isEmpty())
+                peso = lido;
+        }
         const qint64 restante = limite - decorrido.elapsed();
         if (restante <= 0)
             break;

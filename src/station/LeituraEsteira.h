@@ -66,4 +66,5 @@ private:
     QString lePeso(const QString &texto);
 
     ContextoLeituraEsteira &contexto_;
+    quint64 versaoBalancaRedeLida_ = 0;   // the network scale text last read in a weighing window
 };

@@ -50,7 +50,7 @@ public:
         if (aoAbrirJanela)
             aoAbrirJanela();
     }
-    bool balancaDeRede() const override { return false; }
+    bool balancaDeRede() const override { return rede; }
     QString leituraGenerica(const QString &stringBalanca) override
     {
         if (!pesagemAtiva)
@@ -61,13 +61,15 @@ public:
             aoLerPeso(pesosLidos);
         return FormatSettings::current().formatNumber(balanca.Peso());
     }
-    QString stringBalancaRede(const QString &) override { return {}; }
+    // Each chunk of the network stand-in is one whole scale string.
+    QString stringBalancaRede(const QString &bloco) override { return bloco; }
     void limpaBuffersEntrada() override { ++limpezas; }
 
     HandOverFields campos_;
     std::unique_ptr<PedidoParada> parada_ = std::make_unique<PedidoParada>();
     QString controle_;
     TBalanca balanca;
+    bool rede = false;
     bool pesagemAtiva = false;
     int janelasAbertas = 0;
     int pesosLidos = 0;
@@ -212,6 +214,29 @@ TEST_F(LeituraEsteiraTest, WeighingWindowWithoutTimeTakesNoStaleWeight)
         EXPECT_EQ(contexto.pesosLidos, 0);
     }
     database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 600 where id_linha_producao = 4"));
+}
+
+// The network scale's text stays where it is after a window: a scale that sends nothing for
+// the next box gives no weight, not the previous box's again.
+TEST_F(LeituraEsteiraTest, ANetworkScaleThatWentSilentGivesNoWeight)
+{
+    contexto.rede = true;
+    LeituraEsteira leitura(contexto);   // the worker keeps one for all its boxes
+    contexto.campos_.set(HandOverFields::RetornossClientBalanca, QStringLiteral("E012345"));
+    contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004006R1012%"));
+    EXPECT_EQ(leitura.ler(QString(), caixa, linha), QStringLiteral("0000000020000004006R1012%12345g"));
+    EXPECT_EQ(caixa.vERRO, QString());
+
+    caixa = ValoresCaixa();
+    contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004007R1012%"));
+    EXPECT_EQ(leitura.ler(QString(), caixa, linha), QStringLiteral("0000000020000004007R1012%"));
+    EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0002);
+
+    // A new chunk weighs the next box.
+    caixa = ValoresCaixa();
+    contexto.aoAbrirJanela = [this] { contexto.campos_.set(HandOverFields::RetornossClientBalanca, QStringLiteral("E010500")); };
+    contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004008R1012%"));
+    EXPECT_EQ(leitura.ler(QString(), caixa, linha), QStringLiteral("0000000020000004008R1012%10500g"));
 }
 
 TEST_F(LeituraEsteiraTest, InactiveLineGivesError0014)
