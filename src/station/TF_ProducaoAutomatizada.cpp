@@ -633,8 +633,16 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool iniciar)
                 esquece(std::move(worker_));
         }
     }
-    DBLookupComboBox1->setEnabled(true);
-    cxDateEdit1->setEnabled(true);
+    habilitaEscolhaDaLinha();
+}
+
+// The line list and the date box change the queries a worker reads: they come back once the
+// station is stopped and no stopped worker is still finishing its box.
+void TF_ProducaoAutomatizada::habilitaEscolhaDaLinha()
+{
+    const bool livre = btnInicio->text() == textoIniciar && encerrando_.empty();
+    DBLookupComboBox1->setEnabled(livre);
+    cxDateEdit1->setEnabled(livre);
 }
 
 bool TF_ProducaoAutomatizada::criaWorker()
@@ -719,8 +727,10 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(StationWorker *terminado, boo
         esquece(std::move(antigo));
         if (fechando_)
             return;
-        if (btnInicio->text() == textoIniciar)
+        if (btnInicio->text() == textoIniciar) {
             edtprogresso->setText(textoParado);
+            habilitaEscolhaDaLinha();
+        }
         if (inicioPendente_ && encerrando_.empty()) {
             inicioPendente_ = false;
             if (criaWorker())

@@ -103,6 +103,7 @@ private:
     bool criaWorker();
     void iniciaWorker();
     void mandaParar(StationWorker &worker);
+    void habilitaEscolhaDaLinha();
     void esquece(std::unique_ptr<StationWorker> worker);
     void aguardaWorkersEncerrando();
     void mostraErro(const std::exception &error);

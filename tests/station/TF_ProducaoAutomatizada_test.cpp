@@ -248,12 +248,12 @@ TEST_F(TF_ProducaoAutomatizadaTest, StartAndStopGoThroughTheFourStates)
     EXPECT_EQ(e.status, QStringLiteral("Parado"));
     EXPECT_EQ(corDoStatus(janela), QColor(Qt::red));
     EXPECT_FALSE(e.timerAtivo);
-    EXPECT_TRUE(e.listaEDataHabilitadas);
     EXPECT_TRUE(janela->windowFlags() & Qt::WindowCloseButtonHint);
     processaEventos();
     EXPECT_EQ(janela->worker(), nullptr);
     EXPECT_EQ(janela->workersEncerrando(), 0u);
     EXPECT_EQ(estado(janela).status, QStringLiteral("Parado"));
+    EXPECT_TRUE(estado(janela).listaEDataHabilitadas) << "once the worker has ended";
     EXPECT_TRUE(mensagens.textos.isEmpty());
 }
 
@@ -303,6 +303,31 @@ TEST_F(TF_ProducaoAutomatizadaTest, WorkerStatusTextsAndGridRefreshReachTheWindo
     emit fabrica.criados[0]->statusText(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
     processaEventos();
     EXPECT_EQ(estado(janela).status, QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+}
+
+// A stopped worker finishes its box with the window's line and process queries: the line list
+// and the date box come back only once it has ended.
+TEST_F(TF_ProducaoAutomatizadaTest, TheLineListComesBackOnlyWhenTheStoppedWorkerHasEnded)
+{
+    MensagensRegistradas mensagens;
+    FabricaRoteirizada fabrica;
+    JanelaDeTeste janela(fabrica.fabrica());
+    selecionaLinha(janela, "LINHA A - ASUAN");
+    janela.controle<QPushButton>("btnInicio")->click();
+    ASSERT_EQ(fabrica.criados.size(), 1u);
+    fabrica.criados[0]->seguraFim = true;
+
+    janela.controle<QPushButton>("btnInicio")->click();
+    processaEventos();
+    EXPECT_EQ(estado(janela).botao, QStringLiteral("Iniciar"));
+    EXPECT_EQ(estado(janela).status, QStringLiteral("Parado"));
+    EXPECT_FALSE(estado(janela).listaEDataHabilitadas) << "the worker is still ending";
+
+    fabrica.criados[0]->termina(false);
+    processaEventos();
+    EXPECT_EQ(janela->workersEncerrando(), 0u);
+    EXPECT_TRUE(estado(janela).listaEDataHabilitadas);
+    EXPECT_EQ(estado(janela).status, QStringLiteral("Parado"));
 }
 
 TEST_F(TF_ProducaoAutomatizadaTest, WatchdogStartsTheNewWorkerOnlyAfterTheOldOneHasEnded)
