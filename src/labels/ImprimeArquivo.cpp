@@ -54,7 +54,8 @@ bool TGeraEtiquetaTesteira::ImprimeArquivoPorta(const QString &arquivo, const QS
         return disparaSomErro;
 
     if (porta.toUpper() == QLatin1String("GENERIC")) {
-        EnviaParaSpoolRaw(porta, texto);
+        if (!EnviaParaSpoolRaw(porta, texto))
+            exibeMensagem(MensagemFalhaPorta(EtapaPorta::Vinculo, porta), 20);
         return disparaSomErro;
     }
     try {

@@ -133,7 +133,8 @@ void EnviaParaPorta(const QString &texto, const QString &porta)
     if (texto.trimmed().isEmpty())
         return;
     if (porta.toUpper() == QLatin1String("GENERIC")) {
-        EnviaParaSpoolRaw(QStringLiteral("Generic"), texto);
+        if (!EnviaParaSpoolRaw(QStringLiteral("Generic"), texto))
+            throw StationError(MensagemFalhaPorta(EtapaPorta::Vinculo, porta));
         return;
     }
     try {

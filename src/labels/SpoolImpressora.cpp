@@ -66,7 +66,8 @@ public:
         if (!documentoAberto_)
             return false;
         documentoAberto_ = false;
-        escalonado_ = cupsFinishDocument(CUPS_HTTP_DEFAULT, impressora_) == IPP_STATUS_OK;
+        // Every status of the "successful" class (0x0000-0x00ff) means the job was accepted.
+        escalonado_ = cupsFinishDocument(CUPS_HTTP_DEFAULT, impressora_) <= IPP_STATUS_OK_EVENTS_COMPLETE;
         return escalonado_;
     }
 
@@ -79,15 +80,16 @@ private:
 
 } // namespace
 
-void EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto)
+bool EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto)
 {
     const ListaImpressoras impressoras;
     const cups_dest_t *destino = impressoras.porFiltro(filtroImpressora);
     if (!destino)
-        return;
+        return false;
     TrabalhoRaw trabalho(destino->name, "Spooler Document Name");
     if (trabalho.criado() && trabalho.transfere("Spooler Document Name", texto.toUtf8()))
         trabalho.escalona();
+    return true;
 }
 
 ResultadoSpool EnviaArquivoSpool(const QString &arquivo, const QString &impressora)

@@ -5,8 +5,9 @@
 
 // Sends the text as a RAW document named "Spooler Document Name" to the first installed printer
 // whose name contains the filter (ignoring case), or to the default printer when none does.
-// Failures are silent: the document is abandoned.
-void EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto);
+// Returns false when there is no printer to send to at all; a failure of the job itself is
+// silent: the document is abandoned.
+bool EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto);
 
 // Steps of a job made from a print file, as the spooler reports them.
 enum class EtapaSpool { Nenhuma, AbreImpressora, AdicionaTrabalho, TransfereDados, Escalona };

@@ -6,8 +6,11 @@
 #include "station/EsperaCondicao.h"
 
 #include "core/QtPrinters.h"
+#include "core/StationError.h"
 
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -105,6 +108,41 @@ TEST_F(SpoolImpressoraTest, AMissingPrinterShowsTheDefaultPrinterMessageInTheSma
     ASSERT_EQ(mensagens.vistas().size(), 1);
     EXPECT_TRUE(mensagens.vistas()[0].texto.startsWith(QStringLiteral("Impressora Padrão não localizada !\r")));
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 9);
+}
+
+// The CUPS calls of this thread go to a scheduler that is not there, as on a machine whose
+// spooler is stopped: there is no printer at all. The configured scheduler comes back at the end.
+class SemEscalonador {
+public:
+    SemEscalonador() { cupsSetServer("/nonexistent/erp-cups.sock"); }
+    ~SemEscalonador() { cupsSetServer(nullptr); }
+    SemEscalonador(const SemEscalonador &) = delete;
+    SemEscalonador &operator=(const SemEscalonador &) = delete;
+};
+
+TEST_F(SpoolImpressoraTest, GenericWithNoPrinterToSendToIsAFailedOutput)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_3"));
+    QFile escrito(arquivo);
+    ASSERT_TRUE(escrito.open(QIODevice::WriteOnly));
+    escrito.write("A\r\n");
+    escrito.close();
+    SemEscalonador semEscalonador;
+
+    try {
+        EnviaParaPorta(QStringLiteral("^XA^XZ"), QStringLiteral("GENERIC"));
+        ADD_FAILURE() << "a label with no printer counted as printed";
+    } catch (const StationError &erro) {
+        EXPECT_EQ(erro.message(), QString::fromUtf8("Problemas ao abrir conexão com a porta GENERIC da impressora !"));
+    }
+
+    TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
+    EXPECT_TRUE(thread.ImprimeArquivoPorta(arquivo, QStringLiteral("Generic"))) << "the print file failed";
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(mensagens.vistas()[0].texto, QString::fromUtf8("Problemas ao abrir conexão com a porta Generic da impressora !"));
+    EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
 }
 
 TEST_F(SpoolImpressoraTest, TsprnPrintsTheTextAsPagesOnTheSelectedPrinter)
