@@ -53,11 +53,9 @@ HeartBeatAsuan HeartBeatDaEstacao(const QString &nomeEstacao)
     const QString estacao = nomeEstacao.trimmed().toUpper();
     const QString linha01 = InstallationSettings::value(QStringLiteral("asuan/estacao_linha01")).trimmed().toUpper();
     const QString linha02 = InstallationSettings::value(QStringLiteral("asuan/estacao_linha02")).trimmed().toUpper();
-    if (!estacao.isEmpty() && estacao == linha01)
-        return HeartBeatAsuan::Linha01;
-    if (!estacao.isEmpty() && estacao == linha02)
-        return HeartBeatAsuan::Linha02;
-    return HeartBeatAsuan::Nenhum;
+    if (estacao.isEmpty())
+        return {};
+    return {estacao == linha01, estacao == linha02};
 }
 
 TagsAsuan BuscaTagsAsuan(int codigoEmpresa, const QString &nomeEstacao)

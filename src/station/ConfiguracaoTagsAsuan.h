@@ -20,9 +20,13 @@ struct TagsAsuan {
     QString tagLeitura(int indice) const { return TagRead + QLatin1Char('[') + QString::number(indice) + QLatin1Char(']'); }
 };
 
-// Which heartbeat tag this station writes: the installation settings "asuan/estacao_linha01" and
-// "asuan/estacao_linha02" name the stations of line 1 and line 2.
-enum class HeartBeatAsuan { Nenhum, Linha01, Linha02 };
+// Which heartbeat tags this station writes: the installation settings "asuan/estacao_linha01"
+// and "asuan/estacao_linha02" name the stations of line 1 and line 2 (one station may be both).
+struct HeartBeatAsuan {
+    bool linha01 = false;
+    bool linha02 = false;
+    bool algum() const { return linha01 || linha02; }
+};
 HeartBeatAsuan HeartBeatDaEstacao(const QString &nomeEstacao);
 
 // Reads the tag names of the company and station; raises when there is no row or the query fails.

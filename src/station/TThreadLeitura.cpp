@@ -288,16 +288,16 @@ void TThreadLeitura::ExecutaBotaoAtualizar()
 
 void TThreadLeitura::Impressao()
 {
-    if (!tags_ || heartBeat_ == HeartBeatAsuan::Nenhum)
+    if (!tags_ || !heartBeat_.algum())
         return;
     // A heartbeat still waiting to be written stands for this one too.
     if (heartBeatPendente_.exchange(true))
         return;
     escritaTags_->enfileira([this] {
         heartBeatPendente_ = false;
-        if (heartBeat_ == HeartBeatAsuan::Linha01)
+        if (heartBeat_.linha01)
             tags_->EscreveTagOPC(nomesTags_.heartBitLinha01, TrocaTagsAsuan::indiceHeartBitLinha01, QStringLiteral("1"));
-        else
+        if (heartBeat_.linha02)
             tags_->EscreveTagOPC(nomesTags_.heartBitLinha02, TrocaTagsAsuan::indiceHeartBitLinha02, QStringLiteral("1"));
     });
 }

@@ -115,7 +115,7 @@ private:
     std::unique_ptr<LeituraTagsAsuan> leituraTags_;
     std::unique_ptr<EscritaTagsAsuan> escritaTags_;   // ends before tags_ closes
     TagsAsuan nomesTags_;
-    HeartBeatAsuan heartBeat_ = HeartBeatAsuan::Nenhum;
+    HeartBeatAsuan heartBeat_;
     std::atomic<bool> heartBeatPendente_ = false;   // a heartbeat is queued and not written yet
     std::atomic<bool> erpParado_ = false;   // "0" went to the ERP-ready tag: no "1" may follow it
 

@@ -219,6 +219,16 @@ TEST_F(TrocaTagsAsuanTest, TheSecondConfiguredNameBeatsLine02)
     EXPECT_EQ(simulador->count(QStringLiteral("heartbeat Linha01")), 0);
 }
 
+TEST_F(TrocaTagsAsuanTest, AStationNamedForBothLinesBeatsBoth)
+{
+    qputenv(estacaoLinha02, "DEMO-STATION");   // line 1 names it too
+    auto simulador = iniciaSimulador();
+    EstacaoEmTeste estacao;
+    iniciaEstacao(estacao, *simulador);
+    EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha01 3")).isEmpty());
+    EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha02 3")).isEmpty());
+}
+
 TEST_F(TrocaTagsAsuanTest, StopWritesZeroToTheReadyTagAndDisconnects)
 {
     auto simulador = iniciaSimulador();
