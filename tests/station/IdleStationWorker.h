@@ -3,7 +3,7 @@
 #include "station/StationWorker.h"
 
 // A worker that opens nothing and processes no box: it runs until it is told to stop. The
-// window uses it until the reading worker exists.
+// window tests give it to the window in place of the reading worker.
 class IdleStationWorker : public StationWorker {
     Q_OBJECT
 public:
