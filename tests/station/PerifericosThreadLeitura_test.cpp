@@ -62,4 +62,22 @@ TEST_F(PerifericosThreadLeituraTest, SetUpFindsTheScaleOnAnotherPortAndThenReads
     })) << estacao.caixasProduzidas().join(QLatin1Char(',')).toStdString();
 }
 
+// The station's own row says it has no serial port: the start is refused with the warning, as
+// the freshly loaded parameters say, and nothing else happens.
+TEST_F(PerifericosThreadLeituraTest, AStationWithoutASerialPortIsWarnedAndDoesNotStart)
+{
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set terminal_sem_porta_serial = 1"
+                                      " where estacao = 'DEMO-STATION'"));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(QStringLiteral("LINHA 4 - LEITOR E BALANCA"));
+    estacao.clicaInicio();
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set terminal_sem_porta_serial = 0"
+                                      " where estacao = 'DEMO-STATION'"));
+
+    EXPECT_EQ(estacao.mensagens(),
+              QStringList{QString::fromUtf8("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.")});
+    EXPECT_FALSE(estacao.executando());
+    EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
+}
+
 } // namespace
