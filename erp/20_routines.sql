@@ -22,7 +22,7 @@ DECLARE
 BEGIN
   SELECT r.deslocamento_dias INTO v_dias FROM xerma.relogio_servidor r WHERE r.id = 1;
   RETURN date_trunc('second', statement_timestamp()::timestamp
-                             + make_interval(secs => round(coalesce(v_dias, 0) * 86400)::double precision));
+                             + make_interval(secs => (coalesce(v_dias, 0) * 86400)::double precision));
 END
 $$;
 COMMENT ON FUNCTION xerma.sysdate() IS 'Server date and time (Oracle SYSDATE) with the settable offset of xerma.relogio_servidor';
