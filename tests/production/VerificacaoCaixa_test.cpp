@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Recusa{"pieces up to what is left", comPecasRastreadas({}), leituraDe("123", 3002, 15, 20500), QString()},
         Recusa{"one piece more than is left", comPecasRastreadas({}), leituraDe("123", 3002, 16, 20500), ERROR_0017},
+        Recusa{"a deboning weighing without a product is a head that entered too",
+               comPecasRastreadas({"insert into xerma_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao,"
+                                   " sequencial_produto) values (3, 801, null)"}),
+               leituraDe("123", 3002, 16, 20500), QString()},
         Recusa{"composition family entries count as produced",
                comPecasRastreadas({"insert into xerma_pcp.familia_composicao_produto (id_familia_composicao_produto,"
                                    " sequencial_produto, id_grupo) values (1, 1, 2)",
