@@ -94,14 +94,31 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool segundoLayout)
         return impressa;
     }
 
-    const bool impressa = imprimeLayoutFixo(layout, chave);
+    bool impressa = false;
+    try {
+        impressa = imprimeLayoutFixo(layout, chave);
+    } catch (...) {
+        // The printing or its withdrawal failed: the closing steps run all the same, and the
+        // failure goes on.
+        try {
+            concluiLayoutFixo(chave, false);
+        } catch (...) {
+        }
+        throw;
+    }
+    concluiLayoutFixo(chave, impressa);
+    return impressa;
+}
+
+// The closing steps of a fixed-field layout, whatever the printing's outcome.
+void TGeraEtiquetaTesteira::concluiLayoutFixo(double chave, bool impressa)
+{
     if (chave != 0)
         SetaDataUtilizacaoLayout(dataBaseNameThread, chave);
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
         MarcaRegistroAbate();
     Impressaodll = false;
     etiquetaImpressa = impressa;
-    return impressa;
 }
 
 bool TGeraEtiquetaTesteira::imprimeLayoutFixo(const Query &layout, double chave)

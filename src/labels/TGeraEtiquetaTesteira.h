@@ -103,6 +103,7 @@ private:
     // Runs a window routine on the user-interface thread and waits for it.
     void sincroniza(const std::function<void()> &rotina);
     bool imprimeLayoutFixo(const class Query &layout, double idLayout);
+    void concluiLayoutFixo(double idLayout, bool impressa);
     using Falha = std::function<void(const QString &, int)>;
     void validaPecasRastreadas(const Falha &falha);
     void validaOrdemEProduto(const Falha &falha);

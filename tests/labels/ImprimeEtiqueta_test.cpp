@@ -186,6 +186,27 @@ TEST_F(ImprimeEtiquetaFixaTest, APortThatCannotBeOpenedWithdrawsWithFailedPrinti
     EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-3")));
 }
 
+// The layout's date of use is recorded in every outcome, also when the withdrawal of a box
+// whose label failed cannot be done.
+TEST_F(ImprimeEtiquetaFixaTest, AWithdrawalThatFailsStillRecordsTheLayoutsUse)
+{
+    MensagensDeTeste mensagens;
+    const double layout = criaLayoutFixo(dados);
+    // The trigger's text is a literal: outside one, "delete" would be adapted to "DELETE FROM".
+    database().execute(QStringLiteral(
+        "create function public.recusa_retirada() returns trigger language plpgsql as"
+        " $$ begin raise exception 'retirada recusada'; end $$;"
+        "do $$ begin execute 'create trigger recusa_retirada before delete on xerma_pcp.lote_entrada"
+        " for each row execute function public.recusa_retirada()'; end $$"));
+    executa(jobComLote(QStringLiteral("/nonexistent/lp0"), layout, caixa("FX-9")));
+    database().execute(QStringLiteral("drop trigger recusa_retirada on xerma_pcp.lote_entrada;"
+                                      "drop function public.recusa_retirada()"));
+
+    EXPECT_EQ(lotes(caixa("FX-9")).toInt(), 1) << "the withdrawal failed";
+    EXPECT_FALSE(database().value(QStringLiteral("select data_utilizacao from xerma_ven.layout_exp where id_layout_exp = %1")
+                                      .arg(k(layout))).isNull());
+}
+
 TEST_F(ImprimeEtiquetaFixaTest, AnInactiveLayoutShowsBothMessagesAndWithdrawsAsAPrintingError)
 {
     MensagensDeTeste mensagens;
