@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <exception>
+
 bool EstadoEtiqueta::processoTerminado() const
 {
     std::lock_guard trava(mutex_);
@@ -183,5 +185,19 @@ void TGeraEtiquetaTesteira::sincroniza(const std::function<void()> &rotina)
         rotina();
         return;
     }
-    QMetaObject::invokeMethod(aplicacao, rotina, Qt::BlockingQueuedConnection);
+    // What fails there is this thread's failure: it comes back here rather than ending the
+    // user-interface thread's event loop.
+    std::exception_ptr falha;
+    QMetaObject::invokeMethod(
+        aplicacao,
+        [&rotina, &falha] {
+            try {
+                rotina();
+            } catch (...) {
+                falha = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (falha)
+        std::rethrow_exception(falha);
 }

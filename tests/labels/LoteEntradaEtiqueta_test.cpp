@@ -1,5 +1,6 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
+#include "db/Query.h"
 #include "labels/ImpressoraDeTeste.h"
 #include "support/ErpBuilders.h"
 #include "station/EsperaCondicao.h"
@@ -92,6 +93,29 @@ TEST_F(LoteEntradaEtiquetaTest, AFailedRecordingShowsItsMessageAndEndsTheJob)
     EXPECT_TRUE(mensagens.vistas()[0].texto.startsWith(QStringLiteral("Problemas ao gerar Etiqueta Testeira!")));
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 12);
     EXPECT_EQ(final.iteracaoEtiquetas, 1);
+}
+
+// The window's internal-label list cannot be read again once its labels were linked: the job
+// withdraws the box as for any recording failure.
+TEST_F(LoteEntradaEtiquetaTest, AnInternalLabelListThatCannotBeReadAgainWithdrawsTheBox)
+{
+    MensagensDeTeste mensagens;
+    database().execute(QStringLiteral("create table public.internas_teste (id numeric(12))"));
+    database().execute(QStringLiteral("insert into public.internas_teste values (1)"));
+    Query internas(QStringLiteral("Data_Base"), QStringLiteral("select id \"ID\" from public.internas_teste"));
+    internas.open();
+    database().execute(QStringLiteral("drop table public.internas_teste"));
+    TEtiqueta job = jobQueGrava(QStringLiteral("LE-9"));
+    job.Q_EtiquetaInterna = &internas;
+
+    executa(job);
+
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_TRUE(mensagens.vistas()[0].texto.startsWith(QStringLiteral("Problemas ao gerar Etiqueta Testeira!")));
+    EXPECT_EQ(lotes(QStringLiteral("LE-9")), 0) << "withdrawn";
+    EXPECT_TRUE(database().value(QStringLiteral("select motivo from xerma_pcp.lote_entrada_nao_impresso where numero_caixa = 'LE-9'"))
+                    .toString()
+                    .startsWith(QStringLiteral("05-")));
 }
 
 // The second label's entry cannot be numbered: the first box, already recorded, stays.
