@@ -81,7 +81,8 @@ RETURNS text LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- TO_CHAR(number, format, 'NLS_NUMERIC_CHARACTERS=''dg''') of Oracle: D and G of the
--- format become the decimal and group characters given.
+-- format become the decimal and group characters given. A "." or "," written in the format
+-- stays as written (Oracle does not let a format mix them with D and G).
 CREATE OR REPLACE FUNCTION xerma.to_char(num numeric, fmt text, nls text)
 RETURNS text LANGUAGE plpgsql STABLE AS $$
 DECLARE
@@ -93,7 +94,7 @@ BEGIN
   END IF;
   -- D and G as '.' and ',' first, then mapped to the requested characters
   txt := pg_catalog.to_char(num, replace(replace(upper(fmt), 'D', '.'), 'G', ','));
-  IF chars IS NULL THEN
+  IF chars IS NULL OR upper(fmt) !~ '[DG]' THEN
     RETURN txt;
   END IF;
   RETURN translate(txt, '.,', chars);

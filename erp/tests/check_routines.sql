@@ -283,6 +283,12 @@ BEGIN
   IF trim(to_char(1234.5::numeric, '99990D00', 'NLS_NUMERIC_CHARACTERS='',.''')) <> '1234,50' THEN
     RAISE EXCEPTION 'to_char with NLS gives %', to_char(1234.5::numeric, '99990D00', 'NLS_NUMERIC_CHARACTERS='',.''');
   END IF;
+  IF trim(to_char(1234.5::numeric, '9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')) <> '1.234,50' THEN
+    RAISE EXCEPTION 'to_char with D and G gives %', to_char(1234.5::numeric, '9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''');
+  END IF;
+  IF trim(to_char(1234.5::numeric, '9,990.00', 'NLS_NUMERIC_CHARACTERS='',.''')) <> '1,234.50' THEN
+    RAISE EXCEPTION 'to_char with a written point and comma gives %', to_char(1234.5::numeric, '9,990.00', 'NLS_NUMERIC_CHARACTERS='',.''');
+  END IF;
   IF (SELECT trunc(timestamp '2024-03-05 10:00') + 0.5 FROM dual) <> timestamp '2024-03-05 12:00' THEN
     RAISE EXCEPTION 'date + fraction of a day';
   END IF;
