@@ -42,8 +42,11 @@ QString identificador(const QString &nome)
     return QLatin1Char('"') + escapado.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// An empty text is NULL, as the ERP's database reads an empty literal.
 QString literal(const QString &texto)
 {
+    if (texto.isEmpty())
+        return QStringLiteral("NULL");
     QString escapado = texto;
     return QLatin1Char('\'') + escapado.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }

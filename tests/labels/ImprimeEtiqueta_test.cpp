@@ -133,6 +133,34 @@ TEST_F(ImprimeEtiquetaFixaTest, AConstantKeepsItsOwnTextInAFixedWidthRecord)
     EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
 }
 
+// An empty constant is no text at all, as the ERP's database reads an empty literal: in a
+// fixed-width record it adds nothing between its neighbours.
+TEST_F(ImprimeEtiquetaFixaTest, AnEmptyConstantAddsNothingToAFixedWidthRecord)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const double layout = criaLayoutFixo(dados);
+    const QString primeiroRegistro = QStringLiteral(" from xerma_ven.layout_exp_registro where ordem = 1 and id_layout_exp = ") + k(layout);
+    database().execute(QStringLiteral("insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem,"
+                                      " tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio)"
+                                      " select %1, id_layout_exp_registro, 3, 'FIXO', NULL, 4, '', 'e', 0")
+                           .arg(k(ErpBuilders::novaChave()))
+                       + primeiroRegistro);
+    database().execute(QStringLiteral("insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem,"
+                                      " tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio)"
+                                      " select %1, id_layout_exp_registro, 4, 'FIXO', NULL, 3, 'FIM', 'f', 0")
+                           .arg(k(ErpBuilders::novaChave()))
+                       + primeiroRegistro);
+    executa(jobComLote(porta, layout, caixa("FX-8")));
+
+    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+    QFile impresso(porta);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    const QString linha = QStringLiteral("LOTE: 01/02/24FIM1234,50Maçã");
+    EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
+}
+
 // The layout's data statement is read together with the layout's fields: one the database
 // refuses still withdraws the box with the database's own error and prints nothing.
 TEST_F(ImprimeEtiquetaFixaTest, ADataStatementTheDatabaseRefusesWithdrawsTheBoxWithItsError)
