@@ -86,8 +86,11 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
         q.add(QStringLiteral("  :peso_padrao_real, :ID_PROCESSO, :AGRUPARPROCESSO, :UTILIZA_PROCESSO_PRODUCAO, :QTDE_VARA, "));
         q.add(QStringLiteral("  :ID_RECIPIENTE_INDUSTRIAL, :TARA_TOTAL_VARA, :PESO_RECIPIENTE, :ID_RECEPCAO_ORIGEM, :ID_RASTREIO_ORIGEM) "));
 
-        // A failure before this cycle's entry exists must not withdraw the previous cycle's box.
+        // A failure before this cycle's entry exists must not withdraw the previous cycle's box,
+        // nor undo what an earlier cycle did to the reprocessed box.
         etiqueta.idLoteEntradaGerado = Variant();
+        loteAnteriorMarcado_ = false;
+        saidaLoteAnteriorLancada_ = false;
         const double id = ProximoValorSequencia(QStringLiteral("xerma_pcp.sq_lote_entrada"));
         etiqueta.idLoteEntradaGerado = Variant(id);
         q.bindReal(QStringLiteral("id_lote_entrada"), id);
@@ -167,6 +170,7 @@ void TGeraEtiquetaTesteira::reprocessaLoteAnterior()
                                 " where id_lote_entrada = :id_lote_entrada"));
     marca.bind(QStringLiteral("id_lote_entrada"), anterior.field(QStringLiteral("id_lote_entrada")));
     marca.exec();
+    loteAnteriorMarcado_ = true;
 
     Query saida(dataBaseNameThread);
     saida.setSql(QStringLiteral(" begin xerma_pcp.pkg_conta_corrente_lote.incluir(:id, NULL, NULL, NULL, NULL, NULL, "
@@ -177,6 +181,7 @@ void TGeraEtiquetaTesteira::reprocessaLoteAnterior()
                               "tipo_movimento", "especie_movimento"})
         saida.bind(QLatin1String(campo), anterior.field(QLatin1String(campo)));
     saida.exec();
+    saidaLoteAnteriorLancada_ = true;
 }
 
 void TGeraEtiquetaTesteira::vinculaEtiquetasInternas()
@@ -251,12 +256,17 @@ void TGeraEtiquetaTesteira::CancelaLoteEntrada(const QString &motivo)
         defineVariavelLoteEntrada(dataBaseNameThread, QStringLiteral("v_cancelando_impressao"), Variant(0.0));
         alterou = true;
     }
-    if (etiqueta.reprocessamento == 1) {
+    // Only what this cycle did to the reprocessed box is undone, and only once.
+    if (etiqueta.reprocessamento == 1 && loteAnteriorMarcado_) {
         Query restaura(dataBaseNameThread);
         restaura.setSql(QStringLiteral("update xerma_pcp.lote_entrada set REPROCESSAMENTO = 0, CANCELADO = 0 "
                                        " where id_lote_entrada = :id_lote_entrada"));
         restaura.bind(QStringLiteral("id_lote_entrada"), numeroOuNulo(etiqueta.idLoteAnteriorRep));
         restaura.exec();
+        loteAnteriorMarcado_ = false;
+        alterou = true;
+    }
+    if (etiqueta.reprocessamento == 1 && saidaLoteAnteriorLancada_) {
         Query movimento(dataBaseNameThread);
         movimento.setSql(QStringLiteral("delete xerma_pcp.conta_corrente_lote cc "));
         movimento.add(QStringLiteral(" where cc.id_conta_corrente_lote = (select max(cc2.id_conta_corrente_lote) "));
@@ -265,6 +275,7 @@ void TGeraEtiquetaTesteira::CancelaLoteEntrada(const QString &motivo)
         movimento.add(QStringLiteral("                                       and cc2.data_criacao BETWEEN trunc(SYSDATE) AND (trunc(SYSDATE)+0.99999))"));
         movimento.bind(QStringLiteral("id_lote_entrada"), numeroOuNulo(etiqueta.idLoteAnteriorRep));
         movimento.exec();
+        saidaLoteAnteriorLancada_ = false;
         alterou = true;
     }
     if (alterou)

@@ -117,6 +117,9 @@ private:
     void gravaProducaoAutomatica();
 
     std::shared_ptr<EstadoEtiqueta> estado_ = std::make_shared<EstadoEtiqueta>();
+    // What this cycle did to the reprocessed box, so that a withdrawal undoes just that.
+    bool loteAnteriorMarcado_ = false;
+    bool saidaLoteAnteriorLancada_ = false;
 };
 
 // The process-wide lock of the printer ports, held by a label job that does not use the spooler

@@ -235,6 +235,38 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
     EXPECT_EQ(database().value(QStringLiteral("select motivo from xerma_pcp.lote_entrada_nao_impresso where numero_caixa = 'RP-NEW2'"))
                   .toString(),
               QStringLiteral("02-teste"));
+
+    // A second withdrawal of the same box has nothing more to undo.
+    thread.CancelaLoteEntrada(QStringLiteral("04-Falha na impressão"));
+    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
+                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("ES"));
+}
+
+// The new box cannot be recorded, so the old one was never touched: its withdrawal leaves the
+// old box and its movements as they were.
+TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxThatWasNeverRecordedLeavesTheOldBoxAlone)
+{
+    MensagensDeTeste mensagens;
+    const TEtiqueta antigo = executa(jobQueGrava(QStringLiteral("RP-OLD3")));
+    const QString idAntigo = QString::number(antigo.idLoteEntradaGerado.toDouble(), 'f', 0);
+    database().execute(QStringLiteral("insert into xerma_pcp.conta_corrente_lote (id_lote_entrada, sequencial_produto, entrada_saida, "
+                                      "data_criacao) values (%1, 1, 'E', xerma.sysdate())").arg(idAntigo));
+
+    TEtiqueta job = jobQueGrava(QStringLiteral("RP-NEW3"));
+    job.reprocessamento = 1;
+    job.idLoteAnteriorRep = antigo.idLoteEntradaGerado;
+    job.sequencialProduto = 987654;   // no such product: the new box cannot be recorded
+    executa(job);
+
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(lotes(QStringLiteral("RP-NEW3")), 0);
+    EXPECT_EQ(database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
+                                              "where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("0/0"));
+    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
+                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
+              QStringLiteral("E"));
 }
 
 } // namespace
