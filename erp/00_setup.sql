@@ -39,7 +39,8 @@ SET search_path = xerma, public, oracle;
 SET DateStyle = 'ISO, DMY';
 
 -- The ERP role XERMA_USER. Roles belong to the cluster: create it once, then (re)set its
--- password from the installation setting given as the psql variable role_password.
+-- password from the installation setting, which the script hands over in the environment.
+\getenv role_password ERP_ROLE_PASSWORD
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'xerma_user') THEN

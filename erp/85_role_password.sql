@@ -3,7 +3,8 @@
 -- so a connection that enables the role on its own first proves the installation's role
 -- password here, then runs a plain "SET ROLE xerma_user".
 -- The password itself is never stored: only a salted SHA-256 digest, readable by no one but
--- the owner of the check routine. Set from the psql variable role_password.
+-- the owner of the check routine. Set from the installation setting in the environment.
+\getenv role_password ERP_ROLE_PASSWORD
 SET search_path = xerma, public, oracle;
 
 CREATE TABLE IF NOT EXISTS xerma.senha_papel_erp (

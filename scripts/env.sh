@@ -12,7 +12,13 @@ export ERP_TEMPLATE_DB=${ERP_TEMPLATE_DB:-erp_template}
 export ERP_DEMO_DB=${ERP_DEMO_DB:-erp}
 export BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
 export ERP_CUPSDIR=${ERP_CUPSDIR:-/var/tmp/erp-cups-$ERP_PGPORT}   # the private CUPS scheduler of the label tests
+# The folder of the PostgreSQL 15 programs. A script that installs them after reading this file
+# (demo.sh, test.sh) finds them through pg_bin, which looks again while it is still unknown.
 PG_BIN=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
+pg_bin() {
+  [[ -n $PG_BIN ]] || PG_BIN=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
+  echo "$PG_BIN"
+}
 
 # Runs a command as the postgres user when we are root (PostgreSQL refuses to run as root).
 as_pg_owner() {
@@ -24,14 +30,14 @@ as_pg_owner() {
 }
 
 erp_psql() {
-  "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$ERP_PGHOST" -p "$ERP_PGPORT" -U "$ERP_PGSUPER" "$@"
+  "$(pg_bin)/psql" -X -q -v ON_ERROR_STOP=1 -h "$ERP_PGHOST" -p "$ERP_PGPORT" -U "$ERP_PGSUPER" "$@"
 }
 
 # Starts the private cluster for this run; stop_cluster_if_started (run at exit) stops it again
 # unless it was already running before.
 cluster_started_here=0
 start_cluster_for_this_run() {
-  if ! as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then
+  if ! as_pg_owner "$(pg_bin)/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then
     cluster_started_here=1
   fi
   trap stop_cluster_if_started EXIT
