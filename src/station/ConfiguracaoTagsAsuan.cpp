@@ -99,7 +99,7 @@ TagsAsuan ConectaServidorTagsAsuan(TrocaTagsAsuan &troca, const ContextoConfigur
     if (!conectado) {
         caixa.vERRO = MensagensErro::ERROR_9995;
         MessageBoxes::advertencia(MensagensErro::ERROR_9995);
-        throw CriacaoThreadAbortada("tag server not reachable", true);
+        throw CriacaoThreadAbortada("servidor de tags inacessível", true);
     }
 
     // Each of these tags is added on its own: one that fails leaves the others working.

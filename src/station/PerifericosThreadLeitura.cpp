@@ -82,7 +82,7 @@ void PerifericosThreadLeitura::VerificarPerifericos(const LinhaSelecionada &linh
     PeripheralEvents::abreQ_Balanca(Q_Balanca, linha.codigoEmpresa, linha.nomeEstacao);
     if (Q_Balanca.isEmpty()) {
         MessageBoxes::show({QStringLiteral(".:: Advertência ::."), mensagemSemBalancas, QMessageBox::Warning, QMessageBox::Ok});
-        throw CriacaoThreadAbortada("no scale item for the station");
+        throw CriacaoThreadAbortada("a estação não tem balança parametrizada");
     }
     indiceBalanca_ = Q_Balanca.field(QStringLiteral("INDICE")).toInt();
     idParametroBalancaItem_ = Q_Balanca.field(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"));
@@ -98,7 +98,7 @@ void PerifericosThreadLeitura::VerificarPerifericos(const LinhaSelecionada &linh
         CarregaParametrizacaoPeriferico(linha.codigoEmpresa, linha.nomeEstacao, idParametroBalancaItem_.toInt());
     if (parametroPeriferico.TerminalSemPortaSerial != 0) {
         MessageBoxes::show({QStringLiteral(".:: Advertência ::."), mensagemSemPortaSerial, QMessageBox::Warning, QMessageBox::Ok});
-        throw CriacaoThreadAbortada("station without a serial port");
+        throw CriacaoThreadAbortada("terminal sem porta serial");
     }
 
     CriaListaBalanca();
@@ -117,10 +117,12 @@ void PerifericosThreadLeitura::abreAplipack(const QString &host, int porta)
             throw StationError(QStringLiteral("%1:%2").arg(host).arg(porta));
         ssClientAutomatizacao_->conecta(host.trimmed(), quint16(porta));
     } catch (const std::exception &erro) {
+        StationLog::aviso(origem_, QStringLiteral("Aplipack: conexão não aberta: %1").arg(QString::fromUtf8(erro.what())));
         MessageBoxes::advertencia(mensagemFalhaAbertura + QString::fromUtf8(erro.what()));
         return;
     }
-    VerificaConexaoSocket(ssClientAutomatizacao_->socket());
+    if (!VerificaConexaoSocket(ssClientAutomatizacao_->socket()))
+        StationLog::aviso(origem_, QStringLiteral("Aplipack: sem conexão com %1").arg(EnderecoCliente(*ssClientAutomatizacao_->socket())));
 }
 
 void PerifericosThreadLeitura::abreTorfresma(const QString &hostPermitido, int porta)
@@ -178,7 +180,8 @@ QObject *PerifericosThreadLeitura::ItemListaBalanca(int indice) const
 
 void PerifericosThreadLeitura::SetarConfiguracaoLeitor()
 {
-    ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
+    if (!ConfiguraPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico))
+        StationLog::aviso(origem_, QStringLiteral("leitor: a porta \"%1\" não foi aberta").arg(NomePorta(*ComPortLeitor)));
 }
 
 void PerifericosThreadLeitura::SetarConfiguracaoBalancaGenerica()
@@ -214,12 +217,16 @@ void PerifericosThreadLeitura::SetarConfiguracaoBalanca()
         if (porta)
             DetectaPortaSerialBalanca(parametroPeriferico, porta);
         DataPacketBalanca->setComPort(porta);
+        if (!porta || !porta->isOpen())
+            StationLog::aviso(origem_, QStringLiteral("balança: a porta \"%1\" não foi aberta")
+                                           .arg(porta ? NomePorta(*porta) : parametroPeriferico.PortaComunicacao));
     } else if (parametroPeriferico.balancaComunicacao == QLatin1String("I")) {
         if (ssClientBalanca->state() == QAbstractSocket::ConnectedState)
             return;
         FechaConexao(ComPortBalanca);
         ConfiguraPortaBalanca(ssClientBalanca, parametroPeriferico);
-        VerificaConexaoSocket(ssClientBalanca);
+        if (!VerificaConexaoSocket(ssClientBalanca))
+            StationLog::aviso(origem_, QStringLiteral("balança de rede: sem conexão com %1").arg(EnderecoCliente(*ssClientBalanca)));
     }
 }
 

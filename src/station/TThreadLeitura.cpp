@@ -89,12 +89,18 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada &janela)
     origem_ = {QStringLiteral("%1 %2").arg(linha.idLinhaProducao).arg(linha.descricao), linha.nomeEstacao};
     vEsteira_ = linha.fornecedorEsteira;
     linha_.vImprimiEtiquetaErro = linha.imprimeEtiquetaErro;
-    CriaConsultas();
-    perifericos_ = new PerifericosThreadLeitura(janela.handOver(), parada_, origem_, this);
-    if (vEsteira_ != esteiraAsuan)
-        perifericos_->VerificarPerifericos(linha, vEsteira_);
-    else
-        ConectaServidorTagsAsuan(linha);
+    try {
+        CriaConsultas();
+        perifericos_ = new PerifericosThreadLeitura(janela.handOver(), parada_, origem_, this);
+        if (vEsteira_ != esteiraAsuan)
+            perifericos_->VerificarPerifericos(linha, vEsteira_);
+        else
+            ConectaServidorTagsAsuan(linha);
+    } catch (const std::exception &erro) {
+        // The operator saw the message; a station that starts by itself has only this log.
+        StationLog::aviso(origem_, QStringLiteral("a execução não foi iniciada: %1").arg(textoDoErro(erro)));
+        throw;
+    }
 
     thread_ = QThread::create([this] { Execute(); });
     thread_->setParent(this);

@@ -1,12 +1,14 @@
 #include "db/Query.h"
 #include "peripherals/DeteccaoPortaSerial.h"
 #include "peripherals/PtyPair.h"
+#include "station/StationLog.h"
 #include "support/ErpTestDatabase.h"
 
 #include "EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -78,6 +80,9 @@ TEST_F(PerifericosThreadLeituraTest, AStationWithoutASerialPortIsWarnedAndDoesNo
               QStringList{QString::fromUtf8("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.")});
     EXPECT_FALSE(estacao.executando());
     EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
+    QFile log(StationLog::arquivoAtual());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "a station that starts by itself has only its log";
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8("a execução não foi iniciada: terminal sem porta serial")));
 }
 
 } // namespace
