@@ -71,6 +71,11 @@ private:
     double sequencial() const { return caixa_.FSequencialProduto.toDouble(); }
     double ordem() const { return caixa_.item.id_tabela_pcp; }
     double preEtiqueta() const { return Variant(caixa_.FNumeroCaixa.trimmed()).toDouble(); }
+    // The lots are kept by the day of production: an item's own production date may carry a time.
+    Variant diaDeProducao() const
+    {
+        return caixa_.data_producao.isEmptyOrNull() ? caixa_.data_producao : Variant(caixa_.data_producao.toDateTime().date());
+    }
 
     bool abreDestino()
     {
@@ -88,7 +93,7 @@ private:
         Query &lote = q_.Q_LoteSeparacao;
         lote.close();
         lote.setSql(LoteSeparacaoSql::loteSeparacao());
-        lote.bind(QStringLiteral("data_producao"), caixa_.data_producao);
+        lote.bind(QStringLiteral("data_producao"), diaDeProducao());
         lote.bindReal(QStringLiteral("sequencial_produto"), sequencial());
         lote.bindReal(QStringLiteral("id_lote_separacao"), idLote);
         lote.open();
@@ -110,7 +115,7 @@ private:
         etiquetas.bindReal(QStringLiteral("SEQUENCIAL_PRODUTO"), sequencial());
         etiquetas.bindReal(QStringLiteral("ID_PRE_ETIQUETA"), idPreEtiqueta);
         etiquetas.bindReal(QStringLiteral("ID_TABELA_PCP"), idTabela);
-        etiquetas.bind(QStringLiteral("DATA_PRODUCAO"), caixa_.data_producao);
+        etiquetas.bind(QStringLiteral("DATA_PRODUCAO"), diaDeProducao());
         etiquetas.open();
         etiquetas.first();
     }
@@ -137,7 +142,7 @@ private:
         ativas.bindReal(QStringLiteral("sequencial_produto"), sequencial());
         ativas.bindInteger(QStringLiteral("id_linha_producao"), contexto_.linha.vLinhaProducao);
         ativas.bind(QStringLiteral("id_destino_abate"), campo(q_.Q_DestinoOP, "ID_DESTINO_ABATE"));
-        ativas.bind(QStringLiteral("data_producao"), caixa_.data_producao);
+        ativas.bind(QStringLiteral("data_producao"), diaDeProducao());
         ativas.open();
         for (ativas.first(); !ativas.eof(); ativas.next()) {
             if (numero(ativas, "ID_TABELA_PCP") == ordem() && numero(ativas, "RESTANTE") - caixa_.Peso_Gravar < 0) {
@@ -192,7 +197,7 @@ private:
 
         aux.setSql(LoteSeparacaoSql::maiorSequenciaLote());
         aux.clearBinds();
-        aux.bind(QStringLiteral("data_lote"), caixa_.data_producao);
+        aux.bind(QStringLiteral("data_lote"), diaDeProducao());
         aux.open();
         const double sequenciaLote = numero(aux, "sequencia_lote") + 1;
         aux.close();
@@ -203,7 +208,7 @@ private:
         insere.setSql(LoteSeparacaoSql::insereLoteSeparacao());
         insere.bindReal(QStringLiteral("id_lote_separacao"), novoId);
         insere.bind(QStringLiteral("codigo_empresa"), caixa_.codigo_empresa_linha);
-        insere.bind(QStringLiteral("data_lote"), caixa_.data_producao);
+        insere.bind(QStringLiteral("data_lote"), diaDeProducao());
         insere.bindReal(QStringLiteral("sequencial_produto"), sequencial());
         insere.bindReal(QStringLiteral("sequencia_lote"), sequenciaLote);
         insere.bindReal(QStringLiteral("peso_limite_lote"), numero(destino, "CONTROLE_LOTE_POR_OP") != 1

@@ -66,6 +66,22 @@ TEST_F(LoteSeparacaoTest, FirstBoxOpensTheNextLotOfTheDayAndTheNextBoxesJoinIt)
     EXPECT_EQ(loteDa(3012, "peso_produzido").toDouble(), 39.16);
 }
 
+// The item's own production date may carry a time of day: the lots of that date are found by
+// the day alone.
+TEST_F(LoteSeparacaoTest, AProductionDateWithATimeOfDayFindsTheLotsOfItsDay)
+{
+    sql("update xerma_pcp.item_tabela_pcp set data_producao = trunc(sysdate()) + interval '7 hours 30 minutes'"
+        " where id_item_tabela_pcp = 6006");
+    sql("insert into xerma_pcp.lote_separacao (id_lote_separacao, codigo_empresa, data_lote, sequencial_produto,"
+        " sequencia_lote, peso_limite_lote, peso_produzido, total_amostras, situacao)"
+        " values (700, 1, trunc(sysdate()), 1, 4, 200, 0, 0, 'A')");
+    ASSERT_EQ(produz(3011).vERRO, "");
+    EXPECT_EQ(loteDa(3011, "sequencia_lote").toInt(), 5);
+    ASSERT_EQ(produz(3012).vERRO, "");
+    EXPECT_EQ(loteDa(3012, "id_lote_separacao"), loteDa(3011, "id_lote_separacao"));
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
+}
+
 TEST_F(LoteSeparacaoTest, PauseLongerThanTheStopTimeRenewsTheLot)
 {
     destino("tempo_parada_lote = 0.001");   // about a minute and a half
