@@ -94,7 +94,7 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
         const double id = ProximoValorSequencia(QStringLiteral("xerma_pcp.sq_lote_entrada"));
         etiqueta.idLoteEntradaGerado = Variant(id);
         q.bindReal(QStringLiteral("id_lote_entrada"), id);
-        q.bindText(QStringLiteral("numero_caixa"), e.numeroCaixa);
+        q.bind(QStringLiteral("numero_caixa"), textoOuNulo(e.numeroCaixa));
         q.bind(QStringLiteral("data_producao"), dataTruncada(e.dataProducao));
         q.bindReal(QStringLiteral("sequencial_produto"), e.sequencialProduto);
         q.bindReal(QStringLiteral("peso"), e.pesoLiquido);

@@ -57,7 +57,7 @@ void montaLoteEntrada(Query &q, ContextoProducao &contexto, const ValoresCaixa &
     const Variant ordemVenda = caixa.item.id_ordem_venda;
     q.setSql(sqlInsereLoteEntrada());
     q.bindReal(QStringLiteral("id_lote_entrada"), caixa.vIdLoteEntrada);
-    q.bindText(QStringLiteral("numero_caixa"), caixa.numeroCaixa);
+    q.bind(QStringLiteral("numero_caixa"), ouNulo(caixa.numeroCaixa));
     q.bind(QStringLiteral("data_producao"), caixa.data_producao);
     q.bindReal(QStringLiteral("sequencial_produto"), Variant(caixa.FSequencialProduto).toDouble());
     q.bindReal(QStringLiteral("peso"), caixa.Peso_Gravar);

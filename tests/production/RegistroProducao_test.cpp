@@ -74,6 +74,18 @@ TEST_F(RegistroProducaoTest, GoodBoxBecomesALotEntryAndASuccessRow)
     EXPECT_EQ(contaLotes(), 1);
 }
 
+// A box number that cannot be made (the company prints the factory code, the line has none) is
+// no number at all in the lot entry, as the ERP's database keeps an empty text.
+TEST_F(RegistroProducaoTest, ABoxNumberThatCannotBeMadeIsRecordedAsNone)
+{
+    sql("update xerma_pcp.parametro_numero_etiqueta set imprime_empresa = 1 where codigo_empresa = 1");
+    sql("update xerma_pcp.linha_producao set codigo_fabrica = null where id_linha_producao = 3");
+    const ValoresCaixa c = produz(leitura("123", 3001, 12, 20500));
+    ASSERT_EQ(c.vERRO, "");
+    EXPECT_EQ(c.numeroCaixa, "");
+    EXPECT_TRUE(loteEntrada(c, "numero_caixa").isNull());
+}
+
 TEST_F(RegistroProducaoTest, StandardWeightRecordsTheProductsNetWeightAndKeepsTheWeighedOne)
 {
     sql("update xerma_ven.produto set permite_peso_padrao = 1, tipo_peso_padrao = 'V', peso_liquido = 10,"
