@@ -46,6 +46,17 @@ protected:
         return database().value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where numero_caixa = '%1'").arg(numeroCaixa)).toInt();
     }
 
+    // A box recorded by a job, with its entry movement of today; the box's key.
+    Variant caixaComEntradaDeHoje(const QString &numeroCaixa)
+    {
+        const TEtiqueta gravada = executa(jobQueGrava(numeroCaixa));
+        database().execute(QStringLiteral("insert into xerma_pcp.conta_corrente_lote (id_lote_entrada, sequencial_produto, "
+                                          "entrada_saida, data_criacao) values (%1, 1, 'E', xerma.sysdate())")
+                               .arg(texto(gravada.idLoteEntradaGerado)));
+        return gravada.idLoteEntradaGerado;
+    }
+    static QString texto(const Variant &chave) { return QString::number(chave.toDouble(), 'f', 0); }
+
     Variant coluna(const QString &coluna, const QString &numeroCaixa)
     {
         return database().value(QStringLiteral("select %1 from xerma_pcp.lote_entrada where numero_caixa = '%2'").arg(coluna, numeroCaixa));
@@ -198,14 +209,12 @@ TEST_F(LoteEntradaEtiquetaTest, ASecondCopyMarksItsBoxAndUnmarksItWhenPrintingFa
 TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
 {
     MensagensDeTeste mensagens;
-    const TEtiqueta antigo = executa(jobQueGrava(QStringLiteral("RP-OLD")));
-    const QString idAntigo = QString::number(antigo.idLoteEntradaGerado.toDouble(), 'f', 0);
-    database().execute(QStringLiteral("insert into xerma_pcp.conta_corrente_lote (id_lote_entrada, sequencial_produto, entrada_saida, "
-                                      "data_criacao) values (%1, 1, 'E', xerma.sysdate())").arg(idAntigo));
+    const Variant antigo = caixaComEntradaDeHoje(QStringLiteral("RP-OLD"));
+    const QString idAntigo = texto(antigo);
 
     TEtiqueta job = jobQueGrava(QStringLiteral("RP-NEW"));
     job.reprocessamento = 1;
-    job.idLoteAnteriorRep = antigo.idLoteEntradaGerado;
+    job.idLoteAnteriorRep = antigo;
     job.imprimeTesteira = true;
     job.idLayoutImpressao = 987654321;   // no such layout: the label cannot be printed and the job ends
     executa(job);
@@ -220,7 +229,7 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
     // only the most recent movement of today.
     TEtiqueta retirado = jobQueGrava(QStringLiteral("RP-NEW2"));
     retirado.reprocessamento = 1;
-    retirado.idLoteAnteriorRep = antigo.idLoteEntradaGerado;
+    retirado.idLoteAnteriorRep = antigo;
     TGeraEtiquetaTesteira thread(retirado, false);
     thread.validouEtq = true;
     thread.GeraLoteEntrada();
@@ -248,14 +257,12 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
 TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxThatWasNeverRecordedLeavesTheOldBoxAlone)
 {
     MensagensDeTeste mensagens;
-    const TEtiqueta antigo = executa(jobQueGrava(QStringLiteral("RP-OLD3")));
-    const QString idAntigo = QString::number(antigo.idLoteEntradaGerado.toDouble(), 'f', 0);
-    database().execute(QStringLiteral("insert into xerma_pcp.conta_corrente_lote (id_lote_entrada, sequencial_produto, entrada_saida, "
-                                      "data_criacao) values (%1, 1, 'E', xerma.sysdate())").arg(idAntigo));
+    const Variant antigo = caixaComEntradaDeHoje(QStringLiteral("RP-OLD3"));
+    const QString idAntigo = texto(antigo);
 
     TEtiqueta job = jobQueGrava(QStringLiteral("RP-NEW3"));
     job.reprocessamento = 1;
-    job.idLoteAnteriorRep = antigo.idLoteEntradaGerado;
+    job.idLoteAnteriorRep = antigo;
     job.sequencialProduto = 987654;   // no such product: the new box cannot be recorded
     executa(job);
 

@@ -65,6 +65,17 @@ protected:
     {
         return esperaCondicao([&] { return fila.impressora().documentos().size() >= documentos; }, 60000);
     }
+    // A print file with the bytes given, in this test's folder.
+    QString arquivoDeImpressao(const char *nomeArquivo, const QByteArray &conteudo)
+    {
+        const QString arquivo = pasta.filePath(QLatin1String(nomeArquivo));
+        QFile escrito(arquivo);
+        EXPECT_TRUE(escrito.open(QIODevice::WriteOnly));
+        escrito.write(conteudo);
+        return arquivo;
+    }
+
+    QTemporaryDir pasta;
 };
 
 TEST_F(SpoolImpressoraTest, GenericSendsARawDocumentToTheFirstPrinterWithGenericInItsName)
@@ -80,12 +91,7 @@ TEST_F(SpoolImpressoraTest, GenericSendsARawDocumentToTheFirstPrinterWithGeneric
 TEST_F(SpoolImpressoraTest, APrintFileReachesTheDefaultPrinterUnchanged)
 {
     FilaCups padrao(nome("Padrao"), true);
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_1"));
-    QFile escrito(arquivo);
-    ASSERT_TRUE(escrito.open(QIODevice::WriteOnly));
-    escrito.write("A\r\nB\r\n");
-    escrito.close();
+    const QString arquivo = arquivoDeImpressao("etiqueta_1", "A\r\nB\r\n");
 
     TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
     EXPECT_EQ(thread.ImprimeArquivoSpool(arquivo, QString()), 0);
@@ -96,12 +102,7 @@ TEST_F(SpoolImpressoraTest, APrintFileReachesTheDefaultPrinterUnchanged)
 TEST_F(SpoolImpressoraTest, AMissingPrinterShowsTheDefaultPrinterMessageInTheSmallFont)
 {
     MensagensDeTeste mensagens;
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_2"));
-    QFile escrito(arquivo);
-    ASSERT_TRUE(escrito.open(QIODevice::WriteOnly));
-    escrito.write("A\r\n");
-    escrito.close();
+    const QString arquivo = arquivoDeImpressao("etiqueta_2", "A\r\n");
 
     TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
     EXPECT_NE(thread.ImprimeArquivoSpool(arquivo, QStringLiteral("Nao_Existe")), 0);
@@ -123,12 +124,7 @@ public:
 TEST_F(SpoolImpressoraTest, GenericWithNoPrinterToSendToIsAFailedOutput)
 {
     MensagensDeTeste mensagens;
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_3"));
-    QFile escrito(arquivo);
-    ASSERT_TRUE(escrito.open(QIODevice::WriteOnly));
-    escrito.write("A\r\n");
-    escrito.close();
+    const QString arquivo = arquivoDeImpressao("etiqueta_3", "A\r\n");
     SemEscalonador semEscalonador;
 
     try {
