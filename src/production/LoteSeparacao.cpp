@@ -23,6 +23,13 @@ double numero(const Query &q, const char *nome)
     return campo(q, nome).toDouble();
 }
 
+// A weight in whole grams. The lot rules compare sums of weights given to the gram; in binary
+// fractions such a sum can land a hair off (30.1 + 15.05 > 45.15), so they compare grams.
+qint64 gramas(double kg)
+{
+    return std::llround(kg * 1000.0);
+}
+
 // Rounds to the nearest integer, halves to even.
 double arredondaPar(double valor)
 {
@@ -132,7 +139,7 @@ private:
     void controlaPesoDaOrdem()
     {
         const double planejado = numero(q_.Q_DestinoOP, "QUANTIDADE_PRODUZIR");
-        if (lote_.id != 0 && numero(q_.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO") + caixa_.Peso_Gravar > planejado) {
+        if (lote_.id != 0 && gramas(numero(q_.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO")) + gramas(caixa_.Peso_Gravar) > gramas(planejado)) {
             caixa_.vERRO = MensagensErro::ERROR_0021;
             return;
         }
@@ -145,14 +152,14 @@ private:
         ativas.bind(QStringLiteral("data_producao"), diaDeProducao());
         ativas.open();
         for (ativas.first(); !ativas.eof(); ativas.next()) {
-            if (numero(ativas, "ID_TABELA_PCP") == ordem() && numero(ativas, "RESTANTE") - caixa_.Peso_Gravar < 0) {
+            if (numero(ativas, "ID_TABELA_PCP") == ordem() && gramas(numero(ativas, "RESTANTE")) < gramas(caixa_.Peso_Gravar)) {
                 caixa_.vERRO = MensagensErro::ERROR_0021;
                 return;
             }
         }
         for (ativas.first(); !ativas.eof(); ativas.next()) {
             const double restante = numero(ativas, "RESTANTE");
-            if (restante - lote_.media > 0 && numero(ativas, "peso_liquido") > 0 && numero(ativas, "ID_TABELA_PCP") != ordem())
+            if (gramas(restante) > gramas(lote_.media) && numero(ativas, "peso_liquido") > 0 && numero(ativas, "ID_TABELA_PCP") != ordem())
                 caixa_.vERRO = MensagensErro::ERROR_0022_Composto(campo(ativas, "ID_TABELA_PCP").toString(),
                                                                    FormatFloat(QStringLiteral("#,##0.00"), restante));
         }
@@ -166,7 +173,7 @@ private:
         const double total = numero(etiquetas, "TOTAL_PESO_LIQUIDO") + caixa_.Peso_Gravar;
         const double limite = numero(lote, "PESO_LIMITE_LOTE");
         const double desdeUltima = DataHoraServidor() - campo(etiquetas, "DATA_CRIACAO").toDateTime();
-        const bool continua = (total <= limite || lote_.qtdAmostras != numero(lote, "TOTAL_AMOSTRAS"))
+        const bool continua = (gramas(total) <= gramas(limite) || lote_.qtdAmostras != numero(lote, "TOTAL_AMOSTRAS"))
             && desdeUltima <= numero(q_.Q_DestinoOP, "TEMPO_PARADA_LOTE");
         if (continua)
             continuaLote(total, limite);
@@ -182,7 +189,7 @@ private:
         aux.close();
         aux.setSql(LoteSeparacaoSql::atualizaLote());
         aux.bindReal(QStringLiteral("PESO_PRODUZIDO"), numero(q_.Q_LoteSeparacao, "PESO_PRODUZIDO") + caixa_.Peso_Gravar);
-        aux.bindText(QStringLiteral("SITUACAO"), total + lote_.media > limite ? QStringLiteral("F") : QStringLiteral("A"));
+        aux.bindText(QStringLiteral("SITUACAO"), gramas(total) + gramas(lote_.media) > gramas(limite) ? QStringLiteral("F") : QStringLiteral("A"));
         aux.bindReal(QStringLiteral("ID_LOTE_SEPARACAO"), lote_.id);
         aux.exec();
     }
@@ -265,8 +272,8 @@ private:
             if (numero(destino, "COLETA_PRIMEIRA_CAIXA_LOTE") == 1 && lote_.sequenciaEtiqueta == 1)
                 amostra = true;
             else if (numero(destino, "COLETA_ULTIMA_CAIXA_LOTE") == 1
-                     && (produzido + lote_.media == numero(q_.Q_LoteSeparacao, "PESO_LIMITE_LOTE")
-                         || produzido + lote_.media >= planejado))
+                     && (gramas(produzido) + gramas(lote_.media) == gramas(numero(q_.Q_LoteSeparacao, "PESO_LIMITE_LOTE"))
+                         || gramas(produzido) + gramas(lote_.media) >= gramas(planejado)))
                 amostra = true;
             else if (numero(destino, "COLETA_ALEATORIA_CAIXA_LOTE") != 1)
                 caixa_.vERRO = MensagensErro::ERROR_0018;
@@ -281,7 +288,7 @@ private:
             }
         }
         const bool ultima = lote_.qtdAmostras == numero(q_.Q_LoteSeparacao, "TOTAL_AMOSTRAS")
-            || produzido + lote_.media >= planejado;
+            || gramas(produzido) + gramas(lote_.media) >= gramas(planejado);
         alteraPreEtiqueta(valores, ultima ? 1 : 0);
     }
 

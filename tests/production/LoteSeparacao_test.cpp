@@ -14,10 +14,10 @@ namespace {
 // separation lots of up to 200 kg; pre-labels 3011-3015. A box of 20.5 kg gross is 19.58 net.
 class LoteSeparacaoTest : public ProducaoTest {
 protected:
-    ValoresCaixa produz(qint64 preEtiqueta)
+    ValoresCaixa produz(qint64 preEtiqueta, int gramasBrutos = 20500)
     {
         ContextoProducao ctx = contexto();
-        ValoresCaixa c = caixa(leitura("789", preEtiqueta, 12, 20500));
+        ValoresCaixa c = caixa(leitura("789", preEtiqueta, 12, gramasBrutos));
         VerificaCaixa(ctx, c);
         if (c.vERRO.isEmpty())
             GravaRegistroProducao(ctx, c);
@@ -101,6 +101,18 @@ TEST_F(LoteSeparacaoTest, FullLotWithAllSamplesTakenRenews)
     EXPECT_EQ(loteDa(3011, "peso_limite_lote").toDouble(), 30);
     ASSERT_EQ(produz(3012).vERRO, "") << "19.58 + 19.58 is over 30: a new lot";
     EXPECT_NE(loteDa(3012, "id_lote_separacao"), loteDa(3011, "id_lote_separacao"));
+}
+
+// Weights are compared to the gram: three boxes of 15.05 kg fill a 45.15 kg lot exactly, though
+// 30.1 + 15.05 is a hair above 45.15 in binary fractions.
+TEST_F(LoteSeparacaoTest, ABoxThatFillsTheLotExactlyStaysInIt)
+{
+    destino("qtde_maxima_kg_lote = 45.15");
+    for (qint64 preEtiqueta : {3011, 3012, 3013})
+        ASSERT_EQ(produz(preEtiqueta, 15970).vERRO, "") << preEtiqueta;
+    EXPECT_EQ(loteDa(3013, "id_lote_separacao"), loteDa(3011, "id_lote_separacao"));
+    EXPECT_EQ(preEtiqueta(3013, "sequencia_etiqueta").toInt(), 3);
+    EXPECT_EQ(loteDa(3013, "peso_produzido").toDouble(), 45.15);
 }
 
 TEST_F(LoteSeparacaoTest, FirstBoxOfALotIsTakenAsSample)
