@@ -257,7 +257,7 @@ void TGeraEtiquetaTesteira::CancelaLoteEntrada(const QString &motivo)
         alterou = true;
     }
     // Only what this cycle did to the reprocessed box is undone, and only once.
-    if (etiqueta.reprocessamento == 1 && loteAnteriorMarcado_) {
+    if (loteAnteriorMarcado_) {
         Query restaura(dataBaseNameThread);
         restaura.setSql(QStringLiteral("update xerma_pcp.lote_entrada set REPROCESSAMENTO = 0, CANCELADO = 0 "
                                        " where id_lote_entrada = :id_lote_entrada"));
@@ -266,7 +266,7 @@ void TGeraEtiquetaTesteira::CancelaLoteEntrada(const QString &motivo)
         loteAnteriorMarcado_ = false;
         alterou = true;
     }
-    if (etiqueta.reprocessamento == 1 && saidaLoteAnteriorLancada_) {
+    if (saidaLoteAnteriorLancada_) {
         Query movimento(dataBaseNameThread);
         movimento.setSql(QStringLiteral("delete xerma_pcp.conta_corrente_lote cc "));
         movimento.add(QStringLiteral(" where cc.id_conta_corrente_lote = (select max(cc2.id_conta_corrente_lote) "));
