@@ -1,6 +1,5 @@
 #include "ui/TF_Erro.h"
 
-#include "db/DatabaseConnection.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
