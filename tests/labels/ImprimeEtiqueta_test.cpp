@@ -55,6 +55,28 @@ protected:
         return id;
     }
 
+    // A constant field added to the layout's first record.
+    void acrescentaConstante(double layout, int ordem, int tamanho, const QString &conteudo)
+    {
+        database().execute(QStringLiteral("insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro,"
+                                          " ordem, tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio)"
+                                          " select %1, id_layout_exp_registro, %2, 'FIXO', NULL, %3, '%4', 'c%2', 0"
+                                          " from xerma_ven.layout_exp_registro where ordem = 1 and id_layout_exp = %5")
+                               .arg(k(ErpBuilders::novaChave()))
+                               .arg(ordem)
+                               .arg(tamanho)
+                               .arg(conteudo, k(layout)));
+    }
+
+    // The port file's bytes, empty when nothing was written.
+    static QByteArray impresso(const QString &porta)
+    {
+        QFile arquivo(porta);
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    }
+    // The two data rows of the test statement, each printed as the line given.
+    static QByteArray duasLinhas(const QString &linha) { return toWindows1252(linha + linha + QStringLiteral("\r\n")); }
+
     static TEtiqueta jobComLote(const QString &porta, double layout, const QString &numeroCaixa)
     {
         TEtiqueta job;
@@ -102,10 +124,7 @@ TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252An
     const TEtiqueta final = executa(jobComLote(porta, criaLayoutFixo(dados), caixa("FX-1")));
 
     ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    QFile impresso(porta);
-    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
-    const QString linha = QStringLiteral("LOTE: 01/02/241234,50Maçã");
-    EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
+    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("LOTE: 01/02/241234,50Maçã")));
     EXPECT_TRUE(final.retornoValidacaoTesteira);
     EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
     EXPECT_EQ(lotes(caixa("FX-1")).toInt(), 1);
@@ -127,10 +146,7 @@ TEST_F(ImprimeEtiquetaFixaTest, AConstantKeepsItsOwnTextInAFixedWidthRecord)
     executa(jobComLote(porta, layout, caixa("FX-7")));
 
     ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    QFile impresso(porta);
-    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
-    const QString linha = QStringLiteral("%1%2%3 01/02/241234,50Maçã");
-    EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
+    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("%1%2%3 01/02/241234,50Maçã")));
 }
 
 // An empty constant is no text at all, as the ERP's database reads an empty literal: in a
@@ -141,24 +157,12 @@ TEST_F(ImprimeEtiquetaFixaTest, AnEmptyConstantAddsNothingToAFixedWidthRecord)
     QTemporaryDir pasta;
     const QString porta = pasta.filePath(QStringLiteral("lp0"));
     const double layout = criaLayoutFixo(dados);
-    const QString primeiroRegistro = QStringLiteral(" from xerma_ven.layout_exp_registro where ordem = 1 and id_layout_exp = ") + k(layout);
-    database().execute(QStringLiteral("insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem,"
-                                      " tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio)"
-                                      " select %1, id_layout_exp_registro, 3, 'FIXO', NULL, 4, '', 'e', 0")
-                           .arg(k(ErpBuilders::novaChave()))
-                       + primeiroRegistro);
-    database().execute(QStringLiteral("insert into xerma_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem,"
-                                      " tipo, formato, tamanho, conteudo, nome, elimina_espaco_vazio)"
-                                      " select %1, id_layout_exp_registro, 4, 'FIXO', NULL, 3, 'FIM', 'f', 0")
-                           .arg(k(ErpBuilders::novaChave()))
-                       + primeiroRegistro);
+    acrescentaConstante(layout, 3, 4, QString());
+    acrescentaConstante(layout, 4, 3, QStringLiteral("FIM"));
     executa(jobComLote(porta, layout, caixa("FX-8")));
 
     ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    QFile impresso(porta);
-    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
-    const QString linha = QStringLiteral("LOTE: 01/02/24FIM1234,50Maçã");
-    EXPECT_EQ(impresso.readAll(), toWindows1252(linha + linha + QStringLiteral("\r\n")));
+    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("LOTE: 01/02/24FIM1234,50Maçã")));
 }
 
 // The layout's data statement is read together with the layout's fields: one the database
