@@ -4,6 +4,7 @@
 #include "db/DatabaseHelpers.h"
 #include "db/Query.h"
 #include "production/ContextoProducao.h"
+#include "production/Gramas.h"
 #include "production/LoteSeparacaoSql.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/MensagensErro.h"
@@ -21,13 +22,6 @@ Variant campo(const Query &q, const char *nome)
 double numero(const Query &q, const char *nome)
 {
     return campo(q, nome).toDouble();
-}
-
-// A weight in whole grams. The lot rules compare sums of weights given to the gram; in binary
-// fractions such a sum can land a hair off (30.1 + 15.05 > 45.15), so they compare grams.
-qint64 gramas(double kg)
-{
-    return std::llround(kg * 1000.0);
 }
 
 // Rounds to the nearest integer, halves to even.

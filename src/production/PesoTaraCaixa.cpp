@@ -5,11 +5,11 @@
 #include "db/Query.h"
 #include "labels/ConsultaSaldoRastreio.h"
 #include "production/ContextoProducao.h"
+#include "production/Gramas.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/MensagensErro.h"
 #include "station/ValoresCaixa.h"
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -35,12 +35,6 @@ QString sqlTara()
 Variant campo(const Query &q, const char *nome)
 {
     return q.field(QLatin1String(nome));
-}
-
-// Weights are kept to the gram, as they are recorded: limits compare with what is recorded.
-double emGramas(double quilos)
-{
-    return std::round(quilos * 1000.0) / 1000.0;
 }
 
 double numeroDoTexto(const QString &texto)
