@@ -8,7 +8,11 @@
 //       The first good boxes of a run prepare the station's statements, and the server plans
 //       the first runs of each one anew; they are timed and reported on their own
 //       (BENCH_AQUECIMENTO, default 10), before the 1,000 measured boxes.
-//       BENCH_CSV=file writes every box's time, in order.
+//       BENCH_CSV=file writes every box's time, in order, with the wall-clock time it was sent
+//       (UTC), to set beside the server's log.
+//   (d) how many of those boxes had a CPU of the machine standing still for more than 2 ms while
+//       under way (a virtual machine's host taking the CPU away), and the figures of the others
+//       (BENCH_SONDA=0: no probe).
 // Targets: (a) under 1 %, (b) under 1 ms at the 99th percentile, (c) under 15 ms at the 99th
 // percentile. The database holds 90,000 boxes of the line's last 30 days (BENCH_HISTORICO).
 // Needs the private PostgreSQL cluster of the tests (scripts/pg-start.sh, scripts/erp-db.sh).
@@ -21,9 +25,11 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
 #include "Medicoes.h"
+#include "SondaHospedeiro.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QEventLoop>
 #include <QFile>
@@ -41,6 +47,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -58,6 +65,9 @@ const auto intervaloEntreCaixas = std::chrono::milliseconds(
 // the run meets tables of a plant in use, with their statistics. BENCH_HISTORICO=0: empty tables.
 const int caixasDoHistorico =
     qEnvironmentVariableIsSet("BENCH_HISTORICO") ? qEnvironmentVariableIntValue("BENCH_HISTORICO") : 90000;
+
+// The host probe (BENCH_SONDA=0: none) while the good boxes are produced.
+const bool comSonda = !qEnvironmentVariableIsSet("BENCH_SONDA") || qEnvironmentVariableIntValue("BENCH_SONDA") != 0;
 
 // Good boxes produced before the measured ones.
 const int caixasAquecimento =
@@ -151,8 +161,16 @@ struct ContagemPorCaixa {
     }
 };
 
-// One line per good box, in the order they were sent: its number and its send to reply time.
-void escreveTempos(const QString &arquivo, const std::vector<double> &aquecimentoMs, const std::vector<double> &medidasMs)
+struct TempoCaixa {
+    QDateTime enviada;
+    Relogio::time_point envio;
+    Relogio::time_point resposta;
+    double ms;
+};
+
+// One line per good box, in the order they were sent: its number, when it was sent, its send to
+// reply time and whether the host probe saw a CPU standing still meanwhile (empty without probe).
+void escreveTempos(const QString &arquivo, const std::vector<TempoCaixa> &caixas, const SondaHospedeiro *sonda)
 {
     QFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -160,11 +178,34 @@ void escreveTempos(const QString &arquivo, const std::vector<double> &aqueciment
         return;
     }
     QTextStream texto(&saida);
-    texto << "caixa,ms\n";
+    texto << "caixa,enviada_utc,ms,cpu_parada\n";
     int n = 0;
-    for (const auto *tempos : {&aquecimentoMs, &medidasMs})
-        for (const double ms : *tempos)
-            texto << ++n << ',' << QString::number(ms, 'f', 3) << '\n';
+    for (const TempoCaixa &caixa : caixas) {
+        texto << ++n << ',' << caixa.enviada.toString(Qt::ISODateWithMs) << ',' << QString::number(caixa.ms, 'f', 3) << ',';
+        if (sonda)
+            texto << (sonda->silencioEntre(caixa.envio, caixa.resposta) ? 1 : 0);
+        texto << '\n';
+    }
+}
+
+// The measured boxes split by whether a CPU of the machine stood still while they were under
+// way: the boxes the host let run are the station's own time.
+void relataSilencios(const SondaHospedeiro &sonda, const std::vector<TempoCaixa> &caixas)
+{
+    std::vector<double> livres;
+    std::size_t interrompidas = 0;
+    for (std::size_t i = std::size_t(caixasAquecimento); i < caixas.size(); ++i) {
+        if (sonda.silencioEntre(caixas[i].envio, caixas[i].resposta))
+            ++interrompidas;
+        else
+            livres.push_back(caixas[i].ms);
+    }
+    std::printf("host: %zu of %zu good boxes had a CPU standing still for more than 2 ms while under way (probe on"
+                " %d CPUs%s); the other %zu: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                interrompidas, caixas.size() - std::min(caixas.size(), std::size_t(caixasAquecimento)), sonda.cpus(),
+                sonda.tempoReal() ? ", real-time class" : ", not in the real-time class: silences over-counted",
+                livres.size(), percentil(livres, 0.5), percentil(livres, 0.99),
+                livres.empty() ? 0.0 : *std::max_element(livres.begin(), livres.end()));
 }
 
 } // namespace
@@ -258,6 +299,7 @@ int main(int argc, char **argv)
     std::vector<double> latenciasMs;
     std::vector<double> aquecimentoMs;
     std::vector<double> respostasMs;
+    std::vector<TempoCaixa> todasAsCaixas;
     int respostasErradas = 0;
     std::thread controlador([&] {
         QTcpSocket socket;
@@ -289,14 +331,17 @@ int main(int argc, char **argv)
             const QByteArray leitura = QStringLiteral("000000123%1R1012%20500g")
                                            .arg(100000 + n, 10, 10, QLatin1Char('0'))
                                            .toLatin1();
+            const QDateTime enviada = QDateTime::currentDateTimeUtc();
             const Relogio::time_point envio = Relogio::now();
             socket.write(leitura);
             socket.flush();
             QByteArray resposta;
             while (resposta.size() < sucesso.size() && socket.waitForReadyRead(10000))
                 resposta += socket.readAll();
-            const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - envio).count();
+            const Relogio::time_point respondida = Relogio::now();
+            const double ms = std::chrono::duration<double, std::milli>(respondida - envio).count();
             (n <= caixasAquecimento ? aquecimentoMs : respostasMs).push_back(ms);
+            todasAsCaixas.push_back({enviada, envio, respondida, ms});
             if (resposta != sucesso && ++respostasErradas <= 3)
                 std::fprintf(stderr, "box %d answered: %s\n", n, resposta.constData());
             std::this_thread::sleep_for(intervaloEntreCaixas);
@@ -319,10 +364,15 @@ int main(int argc, char **argv)
     processaAte([&] { return terminou.load(); }, 120000);
 
     // (c) Good boxes produced for real.
+    std::optional<SondaHospedeiro> sonda;
+    if (comSonda)
+        sonda.emplace();
     producaoReal = true;
     podeProduzir = true;
     processaAte([&] { return produziu.load(); }, 600000);
     controlador.join();
+    if (sonda)
+        sonda->para();
 
     std::printf("pause between boxes: %lld ms (BENCH_INTERVALO_MS); boxes of the 30 days before: %d (BENCH_HISTORICO)\n",
                 static_cast<long long>(intervaloEntreCaixas.count()), caixasDoHistorico);
@@ -349,6 +399,8 @@ int main(int argc, char **argv)
     } else {
         std::printf("only %zu of %d good boxes were answered\n", respostasMs.size(), mensagens);
     }
+    if (sonda)
+        relataSilencios(*sonda, todasAsCaixas);
     contagem.descartaPrimeiras(std::size_t(caixasAquecimento));
     if (!contagem.comandos.empty())
         std::printf("per good box on the shared connection: statements median %.0f (min %.0f, max %.0f),"
@@ -361,7 +413,7 @@ int main(int argc, char **argv)
         std::printf("production steps of a good box on the worker: median %.3f ms, p99 %.3f ms\n",
                     percentil(contagem.duracoesMs, 0.5), percentil(contagem.duracoesMs, 0.99));
     if (const QString csv = qEnvironmentVariable("BENCH_CSV"); !csv.isEmpty())
-        escreveTempos(csv, aquecimentoMs, respostasMs);
+        escreveTempos(csv, todasAsCaixas, sonda ? &*sonda : nullptr);
     std::printf("lot entries recorded: %d\n",
                 banco.value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where id_item_tabela_pcp = 6005")).toInt());
 
