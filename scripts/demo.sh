@@ -98,3 +98,6 @@ labels=$(find "$labels_dir" -name 'label-*.zpl' 2>/dev/null | wc -l)
 pictures=$(find "$labels_dir" -name 'label-*.png' 2>/dev/null | wc -l)
 echo "demo: the labels went to the network printer simulator at tcp://127.0.0.1:9100: $labels arrived, kept in $labels_dir"
 echo "demo: $pictures pictures of them (label-NNN.png) in $labels_dir"
+if renderer_problem=$(grep -m1 'zpl-renderer-js' "$BUILD_DIR/demo/printer.log" 2>/dev/null); then
+  echo "demo: no pictures: ${renderer_problem#printer_sim: }"
+fi

@@ -22,11 +22,15 @@ const port = Number(option('--port', '9100'));
 const out = option('--out', path.join(process.cwd(), 'labels'));
 fs.mkdirSync(out, { recursive: true });
 
+// The renderer needs Web Crypto's getRandomValues, which Node 18 gives scripts only as a module.
+if (!globalThis.crypto) globalThis.crypto = require('crypto').webcrypto;
+
 let renderer = null;
 try {
   renderer = require('zpl-renderer-js');
 } catch (e) {
-  console.error('printer_sim: zpl-renderer-js is not installed (npm ci in tools/printer_sim); labels are kept without pictures');
+  const why = e.code === 'MODULE_NOT_FOUND' ? 'is not installed (npm ci in tools/printer_sim)' : `does not load (${e.message || e})`;
+  console.error(`printer_sim: zpl-renderer-js ${why}; labels are kept without pictures`);
 }
 
 let count = 0;
