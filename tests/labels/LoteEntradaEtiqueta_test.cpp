@@ -57,6 +57,30 @@ protected:
     }
     static QString texto(const Variant &chave) { return QString::number(chave.toDouble(), 'f', 0); }
 
+    // A job that records a new box in place of the old one.
+    static TEtiqueta jobDeReprocessamento(const QString &numeroCaixa, const Variant &antigo)
+    {
+        TEtiqueta job = jobQueGrava(numeroCaixa);
+        job.reprocessamento = 1;
+        job.idLoteAnteriorRep = antigo;
+        return job;
+    }
+
+    // "reprocessamento/cancelado" of a box.
+    QString marcasDoLote(const Variant &chave)
+    {
+        return database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
+                                               "where id_lote_entrada = %1").arg(texto(chave))).toString();
+    }
+
+    // The box's movements in order, "E" for an entry and "S" for an exit.
+    QString movimentosDoLote(const Variant &chave)
+    {
+        return database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
+                                               "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(texto(chave)))
+            .toString();
+    }
+
     Variant coluna(const QString &coluna, const QString &numeroCaixa)
     {
         return database().value(QStringLiteral("select %1 from xerma_pcp.lote_entrada where numero_caixa = '%2'").arg(coluna, numeroCaixa));
@@ -210,36 +234,23 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
 {
     MensagensDeTeste mensagens;
     const Variant antigo = caixaComEntradaDeHoje(QStringLiteral("RP-OLD"));
-    const QString idAntigo = texto(antigo);
 
-    TEtiqueta job = jobQueGrava(QStringLiteral("RP-NEW"));
-    job.reprocessamento = 1;
-    job.idLoteAnteriorRep = antigo;
+    TEtiqueta job = jobDeReprocessamento(QStringLiteral("RP-NEW"), antigo);
     job.imprimeTesteira = true;
     job.idLayoutImpressao = 987654321;   // no such layout: the label cannot be printed and the job ends
     executa(job);
-    EXPECT_EQ(database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
-                                              "where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("1/1"));
-    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
-                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("ES"));
+    EXPECT_EQ(marcasDoLote(antigo), QStringLiteral("1/1"));
+    EXPECT_EQ(movimentosDoLote(antigo), QStringLiteral("ES"));
 
     // Withdrawing the new box (a fixed layout without data) restores the old one and deletes
     // only the most recent movement of today.
-    TEtiqueta retirado = jobQueGrava(QStringLiteral("RP-NEW2"));
-    retirado.reprocessamento = 1;
-    retirado.idLoteAnteriorRep = antigo;
+    TEtiqueta retirado = jobDeReprocessamento(QStringLiteral("RP-NEW2"), antigo);
     TGeraEtiquetaTesteira thread(retirado, false);
     thread.validouEtq = true;
     thread.GeraLoteEntrada();
     thread.CancelaLoteEntrada(QStringLiteral("02-teste"));
-    EXPECT_EQ(database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
-                                              "where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("0/0"));
-    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
-                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("ES"));
+    EXPECT_EQ(marcasDoLote(antigo), QStringLiteral("0/0"));
+    EXPECT_EQ(movimentosDoLote(antigo), QStringLiteral("ES"));
     EXPECT_EQ(lotes(QStringLiteral("RP-NEW2")), 0);
     EXPECT_EQ(database().value(QStringLiteral("select motivo from xerma_pcp.lote_entrada_nao_impresso where numero_caixa = 'RP-NEW2'"))
                   .toString(),
@@ -247,9 +258,7 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxIsUndoneWhenItsLabelIsWithdrawn)
 
     // A second withdrawal of the same box has nothing more to undo.
     thread.CancelaLoteEntrada(QStringLiteral("04-Falha na impressão"));
-    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
-                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("ES"));
+    EXPECT_EQ(movimentosDoLote(antigo), QStringLiteral("ES"));
 }
 
 // The new box cannot be recorded, so the old one was never touched: its withdrawal leaves the
@@ -258,22 +267,15 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxThatWasNeverRecordedLeavesTheOld
 {
     MensagensDeTeste mensagens;
     const Variant antigo = caixaComEntradaDeHoje(QStringLiteral("RP-OLD3"));
-    const QString idAntigo = texto(antigo);
 
-    TEtiqueta job = jobQueGrava(QStringLiteral("RP-NEW3"));
-    job.reprocessamento = 1;
-    job.idLoteAnteriorRep = antigo;
+    TEtiqueta job = jobDeReprocessamento(QStringLiteral("RP-NEW3"), antigo);
     job.sequencialProduto = 987654;   // no such product: the new box cannot be recorded
     executa(job);
 
     ASSERT_EQ(mensagens.vistas().size(), 1);
     EXPECT_EQ(lotes(QStringLiteral("RP-NEW3")), 0);
-    EXPECT_EQ(database().value(QStringLiteral("select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada "
-                                              "where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("0/0"));
-    EXPECT_EQ(database().value(QStringLiteral("select string_agg(entrada_saida, '' order by id_conta_corrente_lote) "
-                                              "from xerma_pcp.conta_corrente_lote where id_lote_entrada = %1").arg(idAntigo)).toString(),
-              QStringLiteral("E"));
+    EXPECT_EQ(marcasDoLote(antigo), QStringLiteral("0/0"));
+    EXPECT_EQ(movimentosDoLote(antigo), QStringLiteral("E"));
 }
 
 } // namespace
