@@ -166,11 +166,20 @@ struct TempoCaixa {
     Relogio::time_point envio;
     Relogio::time_point resposta;
     double ms;
+    std::optional<bool> cpuParada;   // whether the host probe saw a CPU standing still meanwhile
 };
 
+std::vector<double> milissegundos(const std::vector<TempoCaixa> &caixas)
+{
+    std::vector<double> ms;
+    for (const TempoCaixa &caixa : caixas)
+        ms.push_back(caixa.ms);
+    return ms;
+}
+
 // One line per good box, in the order they were sent: its number, when it was sent, its send to
-// reply time and whether the host probe saw a CPU standing still meanwhile (empty without probe).
-void escreveTempos(const QString &arquivo, const std::vector<TempoCaixa> &caixas, const SondaHospedeiro *sonda)
+// reply time and whether a CPU stood still meanwhile (empty without probe).
+void escreveTempos(const QString &arquivo, const std::vector<TempoCaixa> &caixas)
 {
     QFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -182,8 +191,8 @@ void escreveTempos(const QString &arquivo, const std::vector<TempoCaixa> &caixas
     int n = 0;
     for (const TempoCaixa &caixa : caixas) {
         texto << ++n << ',' << caixa.enviada.toString(Qt::ISODateWithMs) << ',' << QString::number(caixa.ms, 'f', 3) << ',';
-        if (sonda)
-            texto << (sonda->silencioEntre(caixa.envio, caixa.resposta) ? 1 : 0);
+        if (caixa.cpuParada)
+            texto << (*caixa.cpuParada ? 1 : 0);
         texto << '\n';
     }
 }
@@ -193,16 +202,12 @@ void escreveTempos(const QString &arquivo, const std::vector<TempoCaixa> &caixas
 void relataSilencios(const SondaHospedeiro &sonda, const std::vector<TempoCaixa> &caixas)
 {
     std::vector<double> livres;
-    std::size_t interrompidas = 0;
-    for (std::size_t i = std::size_t(caixasAquecimento); i < caixas.size(); ++i) {
-        if (sonda.silencioEntre(caixas[i].envio, caixas[i].resposta))
-            ++interrompidas;
-        else
-            livres.push_back(caixas[i].ms);
-    }
+    for (const TempoCaixa &caixa : caixas)
+        if (!caixa.cpuParada.value_or(false))
+            livres.push_back(caixa.ms);
     std::printf("host: %zu of %zu good boxes had a CPU standing still for more than 2 ms while under way (probe on"
                 " %d CPUs%s); the other %zu: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                interrompidas, caixas.size() - std::min(caixas.size(), std::size_t(caixasAquecimento)), sonda.cpus(),
+                caixas.size() - livres.size(), caixas.size(), sonda.cpus(),
                 sonda.tempoReal() ? ", real-time class" : ", not in the real-time class: silences over-counted",
                 livres.size(), percentil(livres, 0.5), percentil(livres, 0.99),
                 livres.empty() ? 0.0 : *std::max_element(livres.begin(), livres.end()));
@@ -297,8 +302,6 @@ int main(int argc, char **argv)
     std::atomic<bool> podeProduzir = false;
     std::atomic<bool> produziu = false;
     std::vector<double> latenciasMs;
-    std::vector<double> aquecimentoMs;
-    std::vector<double> respostasMs;
     std::vector<TempoCaixa> todasAsCaixas;
     int respostasErradas = 0;
     std::thread controlador([&] {
@@ -340,8 +343,7 @@ int main(int argc, char **argv)
                 resposta += socket.readAll();
             const Relogio::time_point respondida = Relogio::now();
             const double ms = std::chrono::duration<double, std::milli>(respondida - envio).count();
-            (n <= caixasAquecimento ? aquecimentoMs : respostasMs).push_back(ms);
-            todasAsCaixas.push_back({enviada, envio, respondida, ms});
+            todasAsCaixas.push_back({enviada, envio, respondida, ms, std::nullopt});
             if (resposta != sucesso && ++respostasErradas <= 3)
                 std::fprintf(stderr, "box %d answered: %s\n", n, resposta.constData());
             std::this_thread::sleep_for(intervaloEntreCaixas);
@@ -371,8 +373,15 @@ int main(int argc, char **argv)
     podeProduzir = true;
     processaAte([&] { return produziu.load(); }, 600000);
     controlador.join();
-    if (sonda)
+    if (sonda) {
         sonda->para();
+        for (TempoCaixa &caixa : todasAsCaixas)
+            caixa.cpuParada = sonda->silencioEntre(caixa.envio, caixa.resposta);
+    }
+    const auto fimAquecimento = todasAsCaixas.begin() + std::ptrdiff_t(std::min(todasAsCaixas.size(), std::size_t(caixasAquecimento)));
+    const std::vector<TempoCaixa> medidas(fimAquecimento, todasAsCaixas.end());
+    const std::vector<double> aquecimentoMs = milissegundos({todasAsCaixas.begin(), fimAquecimento});
+    const std::vector<double> respostasMs = milissegundos(medidas);
 
     std::printf("pause between boxes: %lld ms (BENCH_INTERVALO_MS); boxes of the 30 days before: %d (BENCH_HISTORICO)\n",
                 static_cast<long long>(intervaloEntreCaixas.count()), caixasDoHistorico);
@@ -400,7 +409,7 @@ int main(int argc, char **argv)
         std::printf("only %zu of %d good boxes were answered\n", respostasMs.size(), mensagens);
     }
     if (sonda)
-        relataSilencios(*sonda, todasAsCaixas);
+        relataSilencios(*sonda, medidas);
     contagem.descartaPrimeiras(std::size_t(caixasAquecimento));
     if (!contagem.comandos.empty())
         std::printf("per good box on the shared connection: statements median %.0f (min %.0f, max %.0f),"
@@ -413,7 +422,7 @@ int main(int argc, char **argv)
         std::printf("production steps of a good box on the worker: median %.3f ms, p99 %.3f ms\n",
                     percentil(contagem.duracoesMs, 0.5), percentil(contagem.duracoesMs, 0.99));
     if (const QString csv = qEnvironmentVariable("BENCH_CSV"); !csv.isEmpty())
-        escreveTempos(csv, todasAsCaixas, sonda ? &*sonda : nullptr);
+        escreveTempos(csv, todasAsCaixas);
     std::printf("lot entries recorded: %d\n",
                 banco.value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada where id_item_tabela_pcp = 6005")).toInt());
 
