@@ -12,12 +12,10 @@ export ERP_TEMPLATE_DB=${ERP_TEMPLATE_DB:-erp_template}
 export ERP_DEMO_DB=${ERP_DEMO_DB:-erp}
 export BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
 export ERP_CUPSDIR=${ERP_CUPSDIR:-/var/tmp/erp-cups-$ERP_PGPORT}   # the private CUPS scheduler of the label tests
-# The folder of the PostgreSQL 15 programs. A script that installs them after reading this file
-# (demo.sh, test.sh) finds them through pg_bin, which looks again while it is still unknown.
-PG_BIN=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
+# The folder of the PostgreSQL 15 programs, looked up at each use: a script that installs them
+# after reading this file (demo.sh, test.sh) finds them too.
 pg_bin() {
-  [[ -n $PG_BIN ]] || PG_BIN=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
-  echo "$PG_BIN"
+  ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true
 }
 
 # Runs a command as the postgres user when we are root (PostgreSQL refuses to run as root).

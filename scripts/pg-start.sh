@@ -8,7 +8,7 @@ mkdir -p "$ERP_PGDIR"
 chmod 700 "$ERP_PGDIR"
 
 if [[ ! -f $ERP_PGDIR/data/PG_VERSION ]]; then
-  as_pg_owner "$PG_BIN/initdb" -D "$ERP_PGDIR/data" -U "$ERP_PGSUPER" -E UTF8 --locale=C.UTF-8 \
+  as_pg_owner "$(pg_bin)/initdb" -D "$ERP_PGDIR/data" -U "$ERP_PGSUPER" -E UTF8 --locale=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 >/dev/null
   cat >>"$ERP_PGDIR/data/postgresql.conf" <<CONF
 port = $ERP_PGPORT
@@ -22,10 +22,10 @@ timezone = 'UTC'
 CONF
 fi
 
-if as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then
+if as_pg_owner "$(pg_bin)/pg_ctl" -D "$ERP_PGDIR/data" status >/dev/null 2>&1; then
   echo "pg-start: cluster already running on port $ERP_PGPORT"
 else
-  if ! as_pg_owner "$PG_BIN/pg_ctl" -D "$ERP_PGDIR/data" -l "$ERP_PGDIR/server.log" -w start >/dev/null; then
+  if ! as_pg_owner "$(pg_bin)/pg_ctl" -D "$ERP_PGDIR/data" -l "$ERP_PGDIR/server.log" -w start >/dev/null; then
     echo "pg-start: the cluster did not start (is port $ERP_PGPORT taken? set ERP_PGPORT); its log ends with:" >&2
     tail -n 5 "$ERP_PGDIR/server.log" >&2 || true
     exit 1
