@@ -33,6 +33,16 @@ void leCodigos(ValoresCaixa &caixa)
         caixa.vERRO = MensagensErro::ERROR_0001;
 }
 
+// The pre-label's row lock: held until the box's transaction ends, so that a station offered the
+// same pre-label at the same moment waits for this box before its own duplicate test.
+void montaTravaPreEtiqueta(Query &q, const ValoresCaixa &caixa)
+{
+    q.setSql(QStringLiteral("select id_pre_etiqueta from xerma_pcp.pre_etiqueta"));
+    q.add(QStringLiteral("where id_pre_etiqueta = :id_pre_etiqueta"));
+    q.add(QStringLiteral("for update"));
+    q.bindReal(QStringLiteral("id_pre_etiqueta"), Variant(caixa.FNumeroCaixa.trimmed()).toDouble());
+}
+
 void montaDuplicidade(Query &q, const ValoresCaixa &caixa)
 {
     q.setSql(QStringLiteral("select id_lote_entrada from xerma_pcp.producao_automatica"));
@@ -90,13 +100,15 @@ void IdentificaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     leCodigos(caixa);
     if (caixa.vERRO.isEmpty()) {
-        // The duplicate test and the pre-label go in one round trip; the pre-label is used
-        // only when the box is not a duplicate.
+        // The lock, the duplicate test under it and the pre-label go in one round trip, in that
+        // order; the pre-label is used only when the box is not a duplicate.
+        Query trava;
+        montaTravaPreEtiqueta(trava, caixa);
         Query duplicidade;
         montaDuplicidade(duplicidade, caixa);
         Query &preEtiqueta = contexto.consultas.Q_Aux;
         montaPreEtiqueta(preEtiqueta, caixa);
-        Query::openTogether({duplicidade, preEtiqueta});
+        Query::openTogether({trava, duplicidade, preEtiqueta});
         if (!duplicidade.isEmpty())
             caixa.vERRO = MensagensErro::ERROR_0005;
     }

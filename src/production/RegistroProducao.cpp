@@ -2,7 +2,6 @@
 
 #include "db/DatabaseHelpers.h"
 #include "db/Query.h"
-#include "db/Transaction.h"
 #include "labels/GeraNumeroCaixa.h"
 #include "production/ConclusaoItem.h"
 #include "production/ContextoProducao.h"
@@ -122,7 +121,7 @@ DateTime leValoresDoRegistro(ContextoProducao &contexto, ValoresCaixa &caixa)
 
 // The lot entry, the item's quantities (not on Asuan lines) and the success row's key go in
 // one round trip; the item completion and the success row follow.
-void gravaNaTransacao(ContextoProducao &contexto, ValoresCaixa &caixa, const DateTime &dataEtiqueta)
+void gravaRegistro(ContextoProducao &contexto, ValoresCaixa &caixa, const DateTime &dataEtiqueta)
 {
     Query &loteEntrada = contexto.consultas.Q_InsereLoteEntrada;
     montaLoteEntrada(loteEntrada, contexto, caixa, dataEtiqueta);
@@ -144,22 +143,12 @@ void gravaNaTransacao(ContextoProducao &contexto, ValoresCaixa &caixa, const Dat
 
 void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
-    try {
-        const DateTime dataEtiqueta = leValoresDoRegistro(contexto, caixa);
-        Transaction transacao;
-        gravaNaTransacao(contexto, caixa, dataEtiqueta);
-        transacao.commit();
-    } catch (...) {
-        // Nothing of the box was kept: the run's error row must not name a lot entry, or the
-        // duplicate test would refuse the box for good.
-        caixa.vIdLoteEntrada = 0;
-        throw;
-    }
+    const DateTime dataEtiqueta = leValoresDoRegistro(contexto, caixa);
+    gravaRegistro(contexto, caixa, dataEtiqueta);
 }
 
-void RegistraProducao(TThreadLeitura &thread, ContextoProducao &contexto, ValoresCaixa &caixa)
+void EntregaCaixaProduzida(TThreadLeitura &thread, ContextoProducao &contexto, ValoresCaixa &caixa)
 {
-    GravaRegistroProducao(contexto, caixa);
     ImprimeEtiquetaCaixa(thread, caixa, [&] { return LayoutDoItem(contexto, caixa); });
     if (contexto.vEsteira == QLatin1String("Torfresma"))
         thread.RespostaSucessoTorfresma();

@@ -1,15 +1,17 @@
 #include "station/ProducaoCaixa.h"
 
 #include "production/ContextoProducao.h"
+#include "production/GravacaoCaixa.h"
 #include "production/RegistroProducao.h"
-#include "production/VerificacaoCaixa.h"
 #include "station/TThreadLeitura.h"
 #include "station/ValoresCaixa.h"
 
 void ProcessaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa)
 {
     ContextoProducao contexto = ContextoDaThread(thread);
-    VerificaCaixa(contexto, caixa);
+    VerificaEGravaCaixa(contexto, caixa);
+    // The label job runs on a thread of its own and uses the connection: only once the box's
+    // transaction has ended.
     if (caixa.vERRO.isEmpty())
-        RegistraProducao(thread, contexto, caixa);
+        EntregaCaixaProduzida(thread, contexto, caixa);
 }

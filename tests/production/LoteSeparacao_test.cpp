@@ -1,6 +1,7 @@
 #include "production/LoteSeparacao.h"
 
 #include "core/FormatSettings.h"
+#include "production/GravacaoCaixa.h"
 #include "production/RegistroProducao.h"
 #include "production/VerificacaoCaixa.h"
 #include "station/MensagensErro.h"
@@ -18,9 +19,7 @@ protected:
     {
         ContextoProducao ctx = contexto();
         ValoresCaixa c = caixa(leitura("789", preEtiqueta, 12, gramasBrutos));
-        VerificaCaixa(ctx, c);
-        if (c.vERRO.isEmpty())
-            GravaRegistroProducao(ctx, c);
+        VerificaEGravaCaixa(ctx, c);
         return c;
     }
 

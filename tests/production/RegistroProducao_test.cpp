@@ -1,3 +1,4 @@
+#include "production/GravacaoCaixa.h"
 #include "production/RegistroProducao.h"
 
 #include "db/DatabaseError.h"
@@ -15,9 +16,7 @@ protected:
     {
         ContextoProducao ctx = contexto();
         ValoresCaixa c = caixa(leituraDaCaixa);
-        VerificaCaixa(ctx, c);
-        if (c.vERRO.isEmpty())
-            GravaRegistroProducao(ctx, c);
+        VerificaEGravaCaixa(ctx, c);
         return c;
     }
 
@@ -174,9 +173,8 @@ TEST_F(RegistroProducaoTest, FailedSuccessRowLeavesNothingOfTheBox)
         "for each row execute function public.recusa_sucesso()");
     ContextoProducao ctx = contexto();
     ValoresCaixa c = caixa(leitura("123", 3001, 12, 20500));
-    VerificaCaixa(ctx, c);
-    ASSERT_EQ(c.vERRO, "");
-    EXPECT_THROW(GravaRegistroProducao(ctx, c), DatabaseError);
+    EXPECT_THROW(VerificaEGravaCaixa(ctx, c), DatabaseError);
+    EXPECT_EQ(c.vERRO, "");
     EXPECT_EQ(c.vIdLoteEntrada, 0) << "the run's error row must not name a lot entry that is gone";
     EXPECT_EQ(contaLotes(), 0);
     EXPECT_EQ(valor("select situacao from xerma_pcp.item_tabela_pcp where id_item_tabela_pcp = 6005").toString(), "A");
