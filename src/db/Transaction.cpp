@@ -23,5 +23,7 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     ended_ = true;
+    // Other threads' statements may run again once the transaction is over, committed or not.
+    const std::unique_lock<std::recursive_mutex> guard = std::move(guard_);
     connection_.endTransaction(true);
 }

@@ -8,7 +8,8 @@ class DatabaseConnection;
 
 // One transaction on a connection alias: statements run in between are committed together by
 // commit() or rolled back when the object goes away without it (an exception on the way). The
-// connection is held for the whole transaction, so no statement of another thread joins it.
+// connection is held for the whole transaction, so no statement of another thread joins it,
+// and let go as soon as it ends.
 class Transaction {
 public:
     explicit Transaction(const QString &databaseName = QStringLiteral("Data_Base"));

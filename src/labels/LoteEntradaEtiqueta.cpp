@@ -6,6 +6,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseHelpers.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "labels/ValorBind.h"
 
 namespace {
@@ -66,7 +67,11 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
 {
     if (!validouEtq)
         return;
+    bool gravado = false;
     try {
+        // The entry, what it does to a reprocessed box, the internal labels and the automation
+        // row: one transaction, so a failure leaves none of them.
+        Transaction transacao(dataBaseNameThread);
         const TEtiqueta &e = etiqueta;
         Query q(dataBaseNameThread);
         q.setSql(QStringLiteral(" INSERT INTO /*PRG #8214*/ xerma_pcp.lote_entrada "));
@@ -141,7 +146,13 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
         vinculaEtiquetasInternas();
         if (e.geraProducaoAutomatica)
             gravaProducaoAutomatica();
+        transacao.commit();
+        gravado = true;
+        // The window's list is read on the user-interface thread: only once the connection is free.
+        reabreEtiquetasInternas();
     } catch (const std::exception &erro) {
+        if (!gravado)
+            esqueceCicloDesfeito();
         const QString mensagem = QString::fromStdString(erro.what());
         exibeMensagem(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r") + mensagem, 12);
         CancelaLoteEntrada(QStringLiteral("05-") + mensagem);
@@ -197,10 +208,26 @@ void TGeraEtiquetaTesteira::vinculaEtiquetasInternas()
         q.bindReal(QStringLiteral("ID_ETIQUETA_INTERNA"), internas->field(QStringLiteral("ID")).toDouble());
         q.exec();
     }
+}
+
+void TGeraEtiquetaTesteira::reabreEtiquetasInternas()
+{
+    Query *internas = etiqueta.Q_EtiquetaInterna;
+    if (!internas || !internas->isActive())
+        return;
     sincroniza([internas] {
         internas->close();
         internas->open();
     });
+}
+
+// The cycle's transaction was rolled back: its entry and what it did to the reprocessed box
+// are gone, and a withdrawal has nothing of them to undo.
+void TGeraEtiquetaTesteira::esqueceCicloDesfeito()
+{
+    etiqueta.idLoteEntradaGerado = Variant();
+    loteAnteriorMarcado_ = false;
+    saidaLoteAnteriorLancada_ = false;
 }
 
 void TGeraEtiquetaTesteira::gravaProducaoAutomatica()
@@ -288,6 +315,7 @@ void TGeraEtiquetaTesteira::GravaLoteAbate()
         return;
     const std::shared_ptr<TListaLoteAbate> lista = std::move(etiqueta.listaLoteAbate);
     try {
+        Transaction transacao(dataBaseNameThread);   // every slaughter lot of the box, or none
         for (const TLoteAbate &lote : *lista) {
             const double id = ProximoValorSequencia(QStringLiteral("XERMA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE"));
             Query soma(dataBaseNameThread);
@@ -310,6 +338,7 @@ void TGeraEtiquetaTesteira::GravaLoteAbate()
             insere.bind(QStringLiteral("ID_LOTE_ABATE"), numeroOuNulo(lote.idLoteAbate));
             insere.exec();
         }
+        transacao.commit();
     } catch (const std::exception &erro) {
         const QString mensagem = QString::fromStdString(erro.what());
         exibeMensagem(QStringLiteral("Problemas ao gerar Etiqueta Testeira! \r") + mensagem, 12);

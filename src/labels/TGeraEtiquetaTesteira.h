@@ -114,7 +114,9 @@ private:
     void validaParametroRendimento(const Falha &falha);
     void reprocessaLoteAnterior();
     void vinculaEtiquetasInternas();
+    void reabreEtiquetasInternas();
     void gravaProducaoAutomatica();
+    void esqueceCicloDesfeito();
 
     std::shared_ptr<EstadoEtiqueta> estado_ = std::make_shared<EstadoEtiqueta>();
     // What this cycle did to the reprocessed box, so that a withdrawal undoes just that.

@@ -278,4 +278,76 @@ TEST_F(LoteEntradaEtiquetaTest, AReprocessingBoxThatWasNeverRecordedLeavesTheOld
     EXPECT_EQ(movimentosDoLote(antigo), QStringLiteral("E"));
 }
 
+// Each write of a job that records a box fails in turn: nothing of the new box stays, the old
+// box it reprocesses is as it was, and no withdrawal is recorded for a box that never existed.
+TEST_F(LoteEntradaEtiquetaTest, AWriteThatFailsLeavesNothingOfTheJobsBox)
+{
+    MensagensDeTeste mensagens;
+    const Variant antigo = caixaComEntradaDeHoje(QStringLiteral("TX-OLD"));
+    database().execute(QStringLiteral("insert into xerma_pcp.etiqueta_interna (id_etiqueta_interna) values (880101)"));
+    Query internas(QStringLiteral("Data_Base"),
+                   QStringLiteral("select id_etiqueta_interna \"ID\" from xerma_pcp.etiqueta_interna where id_etiqueta_interna = 880101"));
+    internas.open();
+    const auto estado = [&] {
+        return database()
+            .value(QStringLiteral("select concat_ws(' | ', (select count(*) from xerma_pcp.lote_entrada where numero_caixa = 'TX-NEW'),"
+                                  " (select reprocessamento || '/' || cancelado from xerma_pcp.lote_entrada where id_lote_entrada = %1),"
+                                  " (select string_agg(entrada_saida, '' order by id_conta_corrente_lote) from xerma_pcp.conta_corrente_lote"
+                                  "   where id_lote_entrada = %1),"
+                                  " (select coalesce(id_lote_entrada::text, 'livre') from xerma_pcp.etiqueta_interna where id_etiqueta_interna = 880101),"
+                                  " (select count(*) from xerma_pcp.producao_automatica),"
+                                  " (select count(*) from xerma_pcp.lote_entrada_nao_impresso where numero_caixa = 'TX-NEW'))")
+                       .arg(texto(antigo)))
+            .toString()
+            .toStdString();
+    };
+    database().execute(QStringLiteral("create function public.falha_gravacao() returns trigger language plpgsql as $$ begin "
+                                      "raise exception 'gravação recusada'; end $$"));
+    struct Escrita {
+        const char *operacao;
+        const char *tabela;
+    };
+    for (const Escrita &escrita : {Escrita{"insert", "xerma_pcp.lote_entrada"}, Escrita{"update", "xerma_pcp.lote_entrada"},
+                                   Escrita{"insert", "xerma_pcp.conta_corrente_lote"}, Escrita{"update", "xerma_pcp.etiqueta_interna"},
+                                   Escrita{"insert", "xerma_pcp.producao_automatica"}}) {
+        SCOPED_TRACE(std::string(escrita.operacao) + " " + escrita.tabela);
+        const std::string antes = estado();
+        database().execute(QStringLiteral("create trigger falha_gravacao before %1 on %2 for each row execute function public.falha_gravacao()")
+                               .arg(QLatin1String(escrita.operacao), QLatin1String(escrita.tabela)));
+        TEtiqueta job = jobDeReprocessamento(QStringLiteral("TX-NEW"), antigo);
+        job.Q_EtiquetaInterna = &internas;
+        const TEtiqueta final = executa(job);
+        database().execute(QStringLiteral("drop trigger falha_gravacao on %1").arg(QLatin1String(escrita.tabela)));
+        EXPECT_TRUE(final.idLoteEntradaGerado.isEmptyOrNull());
+        EXPECT_EQ(estado(), antes);
+    }
+    EXPECT_EQ(mensagens.vistas().size(), 5) << "each failure is shown";
+
+    TEtiqueta job = jobDeReprocessamento(QStringLiteral("TX-NEW"), antigo);
+    job.Q_EtiquetaInterna = &internas;
+    const TEtiqueta final = executa(job);
+    EXPECT_EQ(lotes(QStringLiteral("TX-NEW")), 1);
+    EXPECT_EQ(marcasDoLote(antigo), QStringLiteral("1/1"));
+    EXPECT_EQ(movimentosDoLote(antigo), QStringLiteral("ES"));
+    EXPECT_EQ(database().value(QStringLiteral("select id_lote_entrada from xerma_pcp.etiqueta_interna where id_etiqueta_interna = 880101"))
+                  .toDouble(),
+              final.idLoteEntradaGerado.toDouble());
+}
+
+// A slaughter lot that cannot be booked takes back the ones booked before it.
+TEST_F(LoteEntradaEtiquetaTest, SlaughterLotsAreBookedAllOrNone)
+{
+    MensagensDeTeste mensagens;
+    database().execute(QStringLiteral("insert into xerma_pec.lote_abate (id_lote_abate, codigo_empresa) values (880201, 1)"));
+    TEtiqueta job = jobQueGrava(QStringLiteral("LA-1"));
+    job.atualizaLoteAbate = 1;
+    job.listaLoteAbate = std::make_shared<TListaLoteAbate>(
+        TListaLoteAbate{{Variant(880201.0), Variant(3.0)}, {Variant(987654.0), Variant(4.0)}});   // no such slaughter lot
+    executa(job);
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(lotes(QStringLiteral("LA-1")), 0) << "withdrawn";
+    EXPECT_EQ(database().value(QStringLiteral("select count(*) from xerma_pcp.lote_entrada_lote_abate where id_lote_abate = 880201")).toInt(), 0);
+}
+
+
 } // namespace
