@@ -45,6 +45,18 @@ protected:
     {
         sql(QStringLiteral("update xerma_pcp.pre_etiqueta set data_coleta_amostra = localtimestamp where id_pre_etiqueta = %1").arg(id));
     }
+
+    // Moves the server clock to a time of today (HH:MM; null for real time) and opens the line
+    // again as of then.
+    void relogioAs(const char *hora)
+    {
+        const double deslocamento = !hora ? 0
+            : valor(QStringLiteral("select extract(epoch from (trunc(localtimestamp) + interval '%1') - localtimestamp) / 86400")
+                        .arg(QLatin1String(hora)))
+                  .toDouble();
+        database().setServerClockOffset(deslocamento);
+        abreLinha(3);
+    }
 };
 
 TEST_F(LoteSeparacaoTest, FirstBoxOpensTheNextLotOfTheDayAndTheNextBoxesJoinIt)
@@ -216,6 +228,52 @@ TEST_F(LoteSeparacaoTest, ABoxRefusedAfterItsLotWasSetIsCountedOnceWhenWeighedAg
         EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
         EXPECT_EQ(loteDa(3012, "peso_produzido").toDouble(), pesagem.pesoDoLote);
     }
+}
+
+// The lots of a production day that is not the calendar day of the server: a box before the
+// start of the day belongs to yesterday's lot, an item produced for another day to that day's.
+TEST_F(LoteSeparacaoTest, BoxesOfAProductionDayThatIsNotTodayContinueTheirLot)
+{
+    struct Caso {
+        const char *nome;
+        const char *horaInicioDia;   // the company's start of the day
+        const char *hora;            // server clock, null for real time
+        const char *dataProducao;    // the item's own production date
+        int diasAntes;               // production day, days before the server's calendar day
+        qint64 primeira, segunda;    // pre-labels
+    };
+    for (const Caso &caso : {Caso{"before the start of the day", "timestamp '2000-01-01 06:00:00'", "05:59", "null", 1, 3011, 3012},
+                             Caso{"item produced for another day", "null", nullptr, "trunc(sysdate()) + 2", -2, 3013, 3014}}) {
+        SCOPED_TRACE(caso.nome);
+        sql(QStringLiteral("update xerma_pcp.parametros set hora_inicio_dia = %1 where codigo_empresa = 1").arg(QLatin1String(caso.horaInicioDia)));
+        relogioAs(caso.hora);
+        sql(QStringLiteral("update xerma_pcp.item_tabela_pcp set data_producao = %1 where id_item_tabela_pcp = 6006")
+                .arg(QLatin1String(caso.dataProducao)));
+        ASSERT_EQ(produz(caso.primeira).vERRO, "");
+        ASSERT_EQ(produz(caso.segunda).vERRO, "");
+        EXPECT_EQ(loteDa(caso.segunda, "id_lote_separacao").toInt(), loteDa(caso.primeira, "id_lote_separacao").toInt());
+        EXPECT_EQ(preEtiqueta(caso.segunda, "sequencia_etiqueta").toInt(), 2);
+        EXPECT_EQ(loteDa(caso.segunda, "peso_produzido").toDouble(), 39.16);
+        EXPECT_EQ(loteDa(caso.segunda, "sequencia_lote").toInt(), 1);
+        EXPECT_EQ(valor(QStringLiteral("select data_lote = trunc(sysdate()) - %1 from xerma_pcp.lote_separacao"
+                                       " where id_lote_separacao = %2")
+                            .arg(caso.diasAntes)
+                            .arg(loteDa(caso.segunda, "id_lote_separacao").toString()))
+                      .toBool(),
+                  true);
+    }
+}
+
+// With first-box collection only the first box of yesterday's lot is a sample.
+TEST_F(LoteSeparacaoTest, BeforeTheStartOfTheDayOnlyTheFirstBoxOfTheLotIsASample)
+{
+    sql("update xerma_pcp.parametros set hora_inicio_dia = timestamp '2000-01-01 06:00:00' where codigo_empresa = 1");
+    destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1, coleta_aleatoria_caixa_lote = 1, qtde_caixa_coleta_lote = 1");
+    relogioAs("05:59");
+    ASSERT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0020);
+    EXPECT_EQ(produz(3012).vERRO, "") << "the second box of the lot";
+    EXPECT_EQ(loteDa(3012, "id_lote_separacao").toInt(), loteDa(3011, "id_lote_separacao").toInt());
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
 }
 
 TEST_F(LoteSeparacaoTest, OrderWeightControlRefusesWhatTheOrderCannotTake)
