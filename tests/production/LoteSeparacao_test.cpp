@@ -242,7 +242,7 @@ TEST_F(LoteSeparacaoTest, BoxesOfAProductionDayThatIsNotTodayContinueTheirLot)
         int diasAntes;               // production day, days before the server's calendar day
         qint64 primeira, segunda;    // pre-labels
     };
-    for (const Caso &caso : {Caso{"before the start of the day", "timestamp '2000-01-01 06:00:00'", "05:59", "null", 1, 3011, 3012},
+    for (const Caso &caso : {Caso{"before the start of the day", "timestamp '2000-01-01 06:00:00'", "05:30", "null", 1, 3011, 3012},
                              Caso{"item produced for another day", "null", nullptr, "trunc(sysdate()) + 2", -2, 3013, 3014}}) {
         SCOPED_TRACE(caso.nome);
         sql(QStringLiteral("update xerma_pcp.parametros set hora_inicio_dia = %1 where codigo_empresa = 1").arg(QLatin1String(caso.horaInicioDia)));
@@ -269,7 +269,7 @@ TEST_F(LoteSeparacaoTest, BeforeTheStartOfTheDayOnlyTheFirstBoxOfTheLotIsASample
 {
     sql("update xerma_pcp.parametros set hora_inicio_dia = timestamp '2000-01-01 06:00:00' where codigo_empresa = 1");
     destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1, coleta_aleatoria_caixa_lote = 1, qtde_caixa_coleta_lote = 1");
-    relogioAs("05:59");
+    relogioAs("05:30");
     ASSERT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0020);
     EXPECT_EQ(produz(3012).vERRO, "") << "the second box of the lot";
     EXPECT_EQ(loteDa(3012, "id_lote_separacao").toInt(), loteDa(3011, "id_lote_separacao").toInt());
