@@ -39,6 +39,15 @@ struct Lote {
     double media = 0;            // average net weight of the lot's boxes
 };
 
+// What the box's own pre-label holds from an earlier pass: a box refused after it was placed in
+// its lot (a sample, or refused by the sample rules) is weighed again once it comes back.
+struct PassagemAnterior {
+    double idLote = 0;           // 0 when the box is not yet in a lot of the production day
+    double sequenciaEtiqueta = 0;
+    double peso = 0;             // its weight already counted in the lot
+    bool amostra = false;        // taken as a sample; back here, it has been collected
+};
+
 class ControleLote {
 public:
     ControleLote(ContextoProducao &contexto, ValoresCaixa &caixa)
@@ -50,14 +59,17 @@ public:
     {
         if (!abreDestino())
             return;
+        const PreEtiquetaValores valores = valoresDaPreEtiqueta();
         leLoteAtual();
         if (numero(q_.Q_DestinoOP, "CONTROLE_LOTE_POR_OP") == 1) {
             controlaPesoDaOrdem();
             if (!caixa_.vERRO.isEmpty())
                 return;
         }
-        colocaNoLote();
-        const PreEtiquetaValores valores = valoresDaPreEtiqueta();
+        if (anterior_.idLote != 0)
+            mantemLote();
+        else
+            colocaNoLote();
         aplicaAmostras(valores);
     }
 
@@ -72,6 +84,8 @@ private:
     double sequencial() const { return caixa_.FSequencialProduto.toDouble(); }
     double ordem() const { return caixa_.item.id_tabela_pcp; }
     double preEtiqueta() const { return Variant(caixa_.FNumeroCaixa.trimmed()).toDouble(); }
+    // In grams, what the box adds to its lot: its weight, less what an earlier pass already counted.
+    qint64 acrescimo() const { return gramas(caixa_.Peso_Gravar) - gramas(anterior_.peso); }
     // The lots are kept by the day of production: an item's own production date may carry a time.
     Variant diaDeProducao() const
     {
@@ -121,19 +135,30 @@ private:
         etiquetas.first();
     }
 
-    // C2: the product's newest lot of the production date and the order's labels in it.
+    // C2: the product's newest lot of the production date, or the lot the box already belongs
+    // to, and the order's labels in it.
     void leLoteAtual()
     {
-        abreLote(0);
+        abreLote(anterior_.idLote);
         abrePreEtiquetas(0, ordem());
+        if (anterior_.idLote != 0)
+            posicionaNoLote(anterior_.idLote);
         lote_.media = numero(q_.Q_PreEtiqueta, "MEDIA_PESO_LIQUIDO");
+    }
+
+    // The labels come newest lot first: the first row of a lot carries its sums.
+    void posicionaNoLote(double idLote)
+    {
+        Query &etiquetas = q_.Q_PreEtiqueta;
+        while (!etiquetas.eof() && numero(etiquetas, "ID_LOTE_SEPARACAO") != idLote)
+            etiquetas.next();
     }
 
     // C3: the order's planned weight, and no other order of the same product left unfinished.
     void controlaPesoDaOrdem()
     {
         const double planejado = numero(q_.Q_DestinoOP, "QUANTIDADE_PRODUZIR");
-        if (lote_.id != 0 && gramas(numero(q_.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO")) + gramas(caixa_.Peso_Gravar) > gramas(planejado)) {
+        if (lote_.id != 0 && gramas(numero(q_.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO")) + acrescimo() > gramas(planejado)) {
             caixa_.vERRO = MensagensErro::ERROR_0021;
             return;
         }
@@ -146,7 +171,7 @@ private:
         ativas.bind(QStringLiteral("data_producao"), diaDeProducao());
         ativas.open();
         for (ativas.first(); !ativas.eof(); ativas.next()) {
-            if (numero(ativas, "ID_TABELA_PCP") == ordem() && gramas(numero(ativas, "RESTANTE")) < gramas(caixa_.Peso_Gravar)) {
+            if (numero(ativas, "ID_TABELA_PCP") == ordem() && gramas(numero(ativas, "RESTANTE")) < acrescimo()) {
                 caixa_.vERRO = MensagensErro::ERROR_0021;
                 return;
             }
@@ -179,11 +204,29 @@ private:
     {
         lote_.sequenciaEtiqueta = numero(q_.Q_PreEtiqueta, "ULTIMA_SEQUENCIA") + 1;
         lote_.amostrasAutomaticas = numero(q_.Q_PreEtiqueta, "TOTAL_AMOSTRA_AUTOMATICA");
+        atualizaLote(gramas(total) + gramas(lote_.media) > gramas(limite));
+    }
+
+    // A box back from an earlier pass keeps its lot and label sequence; the lot takes only the
+    // change of its weight, and a lot already finished stays finished.
+    void mantemLote()
+    {
+        const Query &lote = q_.Q_LoteSeparacao;
+        lote_.sequenciaEtiqueta = anterior_.sequenciaEtiqueta;
+        lote_.amostrasAutomaticas = numero(q_.Q_PreEtiqueta, "TOTAL_AMOSTRA_AUTOMATICA");
+        const qint64 total = gramas(numero(q_.Q_PreEtiqueta, "TOTAL_PESO_LIQUIDO")) + acrescimo();
+        atualizaLote(campo(lote, "SITUACAO").toString() == QLatin1String("F")
+                     || total + gramas(lote_.media) > gramas(numero(lote, "PESO_LIMITE_LOTE")));
+    }
+
+    void atualizaLote(bool encerra)
+    {
+        const double produzido = (gramas(numero(q_.Q_LoteSeparacao, "PESO_PRODUZIDO")) + acrescimo()) / 1000.0;
         Query &aux = q_.Q_Aux;
         aux.close();
         aux.setSql(LoteSeparacaoSql::atualizaLote());
-        aux.bindReal(QStringLiteral("PESO_PRODUZIDO"), numero(q_.Q_LoteSeparacao, "PESO_PRODUZIDO") + caixa_.Peso_Gravar);
-        aux.bindText(QStringLiteral("SITUACAO"), gramas(total) + gramas(lote_.media) > gramas(limite) ? QStringLiteral("F") : QStringLiteral("A"));
+        aux.bindReal(QStringLiteral("PESO_PRODUZIDO"), produzido);
+        aux.bindText(QStringLiteral("SITUACAO"), encerra ? QStringLiteral("F") : QStringLiteral("A"));
         aux.bindReal(QStringLiteral("ID_LOTE_SEPARACAO"), lote_.id);
         aux.exec();
     }
@@ -227,7 +270,8 @@ private:
         abreLote(novoId);
     }
 
-    // C5: what the box's own pre-label already holds about samples.
+    // C5: what the box's own pre-label already holds about samples, and the lot, sequence and
+    // weight an earlier pass gave it.
     PreEtiquetaValores valoresDaPreEtiqueta()
     {
         abrePreEtiquetas(preEtiqueta(), 0);
@@ -237,6 +281,10 @@ private:
             valores.amostraAutomatica = propria.field(QStringLiteral("amostra_automatica"));
             valores.dataSeparacao = propria.field(QStringLiteral("data_separacao_amostra"));
             valores.userSeparacao = propria.field(QStringLiteral("user_separacao_amostra"));
+            anterior_.idLote = numero(propria, "ID_LOTE_SEPARACAO");
+            anterior_.sequenciaEtiqueta = numero(propria, "SEQUENCIA_ETIQUETA");
+            anterior_.peso = numero(propria, "PESO_LIQUIDO");
+            anterior_.amostra = campo(propria, "AMOSTRA").toString() == QLatin1String("S");
         }
         return valores;
     }
@@ -259,9 +307,11 @@ private:
     void aplicaAmostras(PreEtiquetaValores valores)
     {
         const Query &destino = q_.Q_DestinoOP;
-        const double produzido = numero(q_.Q_LoteSeparacao, "PESO_PRODUZIDO");
+        // What the lot held without this box.
+        const double produzido = (gramas(numero(q_.Q_LoteSeparacao, "PESO_PRODUZIDO")) - gramas(anterior_.peso)) / 1000.0;
         const double planejado = numero(destino, "QUANTIDADE_PRODUZIR");
-        if (numero(destino, "UTILIZA_COLETA_LOTE") == 1) {
+        // A sample back from its collection is not taken again.
+        if (numero(destino, "UTILIZA_COLETA_LOTE") == 1 && !(anterior_.idLote != 0 && anterior_.amostra)) {
             bool amostra = false;
             if (numero(destino, "COLETA_PRIMEIRA_CAIXA_LOTE") == 1 && lote_.sequenciaEtiqueta == 1)
                 amostra = true;
@@ -310,6 +360,7 @@ private:
     ContextoProducao &contexto_;
     ValoresCaixa &caixa_;
     Lote lote_;
+    PassagemAnterior anterior_;
 };
 
 } // namespace

@@ -44,6 +44,8 @@ QString preEtiquetaQtdAmostra()
 
 QString preEtiqueta()
 {
+    // The labels of the lots of a production day: a label made before the start of the day, or for
+    // an item produced for another day, carries a creation date of another calendar day.
     return QStringLiteral(
         "SELECT T.*,\n"
         "       SUM(T.PESO_LIQUIDO) OVER (PARTITION BY S.ID_LOTE_SEPARACAO) TOTAL_PESO_LIQUIDO,\n"
@@ -63,7 +65,7 @@ QString preEtiqueta()
         " WHERE (T.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO OR :SEQUENCIAL_PRODUTO = 0)\n"
         "   AND (T.ID_PRE_ETIQUETA = :ID_PRE_ETIQUETA OR :ID_PRE_ETIQUETA = 0)\n"
         "   AND (T.ID_TABELA_PCP = :ID_TABELA_PCP OR :ID_TABELA_PCP = 0)\n"
-        "   AND TRUNC(T.DATA_CRIACAO) = :DATA_PRODUCAO\n"
+        "   AND S.DATA_LOTE = :DATA_PRODUCAO\n"
         " ORDER BY S.SEQUENCIA_LOTE DESC , T.SEQUENCIA_ETIQUETA DESC");
 }
 

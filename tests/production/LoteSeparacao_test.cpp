@@ -39,6 +39,23 @@ protected:
     }
 
     void destino(const QString &ajustes) { sql("update xerma_pec.destino_abate set " + ajustes + " where id_destino_abate = 2"); }
+
+    void coleta(qint64 id)
+    {
+        sql(QStringLiteral("update xerma_pcp.pre_etiqueta set data_coleta_amostra = localtimestamp where id_pre_etiqueta = %1").arg(id));
+    }
+
+    // Moves the server clock to a time of today (HH:MM; null for real time) and opens the line
+    // again as of then.
+    void relogioAs(const char *hora)
+    {
+        const double deslocamento = !hora ? 0
+            : valor(QStringLiteral("select extract(epoch from (trunc(localtimestamp) + interval '%1') - localtimestamp) / 86400")
+                        .arg(QLatin1String(hora)))
+                  .toDouble();
+        database().setServerClockOffset(deslocamento);
+        abreLinha(3);
+    }
 };
 
 TEST_F(LoteSeparacaoTest, FirstBoxOpensTheNextLotOfTheDayAndTheNextBoxesJoinIt)
@@ -150,6 +167,112 @@ TEST_F(LoteSeparacaoTest, RandomSamplesAreSpreadOverTheLotsWeight)
     EXPECT_EQ(produz(3015).vERRO, "") << "the lot held 78.32 kg: the second sample waits for 80";
     EXPECT_EQ(loteDa(3015, "id_lote_separacao"), loteDa(3011, "id_lote_separacao")) << "samples are missing: no new lot";
     EXPECT_EQ(preEtiqueta(3014, "amostra").toString(), "S");
+}
+
+// A sample box already weighed into its lot: once collected it comes back, keeps its lot and
+// label sequence and adds to the lot only what its weight changed.
+TEST_F(LoteSeparacaoTest, ACollectedSampleKeepsItsLotAndCountsOnce)
+{
+    destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1, coleta_aleatoria_caixa_lote = 1, qtde_caixa_coleta_lote = 1");
+    ASSERT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0020);
+    const Variant lote = loteDa(3011, "id_lote_separacao");
+    coleta(3011);
+
+    const ValoresCaixa volta = produz(3011, 21000);
+    ASSERT_EQ(volta.vERRO, "") << "a collected sample is produced, not taken again";
+    EXPECT_NE(volta.vIdLoteEntrada, 0);
+    EXPECT_EQ(loteDa(3011, "id_lote_separacao"), lote);
+    EXPECT_EQ(preEtiqueta(3011, "sequencia_etiqueta").toInt(), 1);
+    EXPECT_EQ(preEtiqueta(3011, "peso_liquido").toDouble(), 20.08);
+    EXPECT_EQ(loteDa(3011, "peso_produzido").toDouble(), 20.08) << "19.58 weighed before, 20.08 now";
+
+    ASSERT_EQ(produz(3012).vERRO, "");
+    EXPECT_EQ(loteDa(3012, "id_lote_separacao"), lote);
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
+    EXPECT_EQ(loteDa(3012, "peso_produzido").toDouble(), 39.66);
+}
+
+// The random rule of the next box sees the lot's weight with the collected sample counted once.
+TEST_F(LoteSeparacaoTest, RandomRuleAfterACollectedSampleWorksOnTheLotsOwnWeight)
+{
+    destino("utiliza_coleta_lote = 1, coleta_aleatoria_caixa_lote = 1, qtde_caixa_coleta_lote = 2, qtde_maxima_kg_lote = 40");
+    for (qint64 preEtiqueta : {3011, 3012, 3013})
+        ASSERT_EQ(produz(preEtiqueta).vERRO, "") << preEtiqueta;
+    ASSERT_EQ(produz(3014).vERRO, MensagensErro::ERROR_0020) << "the lot held 58.74 kg";
+    coleta(3014);
+    ASSERT_EQ(produz(3014).vERRO, "");
+    EXPECT_EQ(preEtiqueta(3014, "sequencia_etiqueta").toInt(), 4);
+    EXPECT_EQ(loteDa(3014, "peso_produzido").toDouble(), 78.32);
+    EXPECT_EQ(produz(3015).vERRO, "") << "the lot held 78.32 kg: the second sample waits for 80";
+    EXPECT_EQ(preEtiqueta(3015, "sequencia_etiqueta").toInt(), 5);
+    EXPECT_EQ(loteDa(3015, "peso_produzido").toDouble(), 97.9);
+}
+
+// A box refused by the sample rules after it was placed in its lot stays there when weighed again.
+TEST_F(LoteSeparacaoTest, ABoxRefusedAfterItsLotWasSetIsCountedOnceWhenWeighedAgain)
+{
+    destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1");
+    ASSERT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0020);
+    coleta(3011);
+    ASSERT_EQ(produz(3012).vERRO, MensagensErro::ERROR_0018);
+    ASSERT_EQ(loteDa(3012, "peso_produzido").toDouble(), 39.16);
+    struct Pesagem {
+        int gramasBrutos;
+        double pesoDoLote;
+    };
+    for (const Pesagem &pesagem : {Pesagem{20500, 39.16}, Pesagem{19500, 38.16}}) {
+        SCOPED_TRACE(pesagem.gramasBrutos);
+        EXPECT_EQ(produz(3012, pesagem.gramasBrutos).vERRO, MensagensErro::ERROR_0018);
+        EXPECT_EQ(loteDa(3012, "id_lote_separacao").toInt(), loteDa(3011, "id_lote_separacao").toInt());
+        EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
+        EXPECT_EQ(loteDa(3012, "peso_produzido").toDouble(), pesagem.pesoDoLote);
+    }
+}
+
+// The lots of a production day that is not the calendar day of the server: a box before the
+// start of the day belongs to yesterday's lot, an item produced for another day to that day's.
+TEST_F(LoteSeparacaoTest, BoxesOfAProductionDayThatIsNotTodayContinueTheirLot)
+{
+    struct Caso {
+        const char *nome;
+        const char *horaInicioDia;   // the company's start of the day
+        const char *hora;            // server clock, null for real time
+        const char *dataProducao;    // the item's own production date
+        int diasAntes;               // production day, days before the server's calendar day
+        qint64 primeira, segunda;    // pre-labels
+    };
+    for (const Caso &caso : {Caso{"before the start of the day", "timestamp '2000-01-01 06:00:00'", "05:30", "null", 1, 3011, 3012},
+                             Caso{"item produced for another day", "null", nullptr, "trunc(sysdate()) + 2", -2, 3013, 3014}}) {
+        SCOPED_TRACE(caso.nome);
+        sql(QStringLiteral("update xerma_pcp.parametros set hora_inicio_dia = %1 where codigo_empresa = 1").arg(QLatin1String(caso.horaInicioDia)));
+        relogioAs(caso.hora);
+        sql(QStringLiteral("update xerma_pcp.item_tabela_pcp set data_producao = %1 where id_item_tabela_pcp = 6006")
+                .arg(QLatin1String(caso.dataProducao)));
+        ASSERT_EQ(produz(caso.primeira).vERRO, "");
+        ASSERT_EQ(produz(caso.segunda).vERRO, "");
+        EXPECT_EQ(loteDa(caso.segunda, "id_lote_separacao").toInt(), loteDa(caso.primeira, "id_lote_separacao").toInt());
+        EXPECT_EQ(preEtiqueta(caso.segunda, "sequencia_etiqueta").toInt(), 2);
+        EXPECT_EQ(loteDa(caso.segunda, "peso_produzido").toDouble(), 39.16);
+        EXPECT_EQ(loteDa(caso.segunda, "sequencia_lote").toInt(), 1);
+        EXPECT_EQ(valor(QStringLiteral("select data_lote = trunc(sysdate()) - %1 from xerma_pcp.lote_separacao"
+                                       " where id_lote_separacao = %2")
+                            .arg(caso.diasAntes)
+                            .arg(loteDa(caso.segunda, "id_lote_separacao").toString()))
+                      .toBool(),
+                  true);
+    }
+}
+
+// With first-box collection only the first box of yesterday's lot is a sample.
+TEST_F(LoteSeparacaoTest, BeforeTheStartOfTheDayOnlyTheFirstBoxOfTheLotIsASample)
+{
+    sql("update xerma_pcp.parametros set hora_inicio_dia = timestamp '2000-01-01 06:00:00' where codigo_empresa = 1");
+    destino("utiliza_coleta_lote = 1, coleta_primeira_caixa_lote = 1, coleta_aleatoria_caixa_lote = 1, qtde_caixa_coleta_lote = 1");
+    relogioAs("05:30");
+    ASSERT_EQ(produz(3011).vERRO, MensagensErro::ERROR_0020);
+    EXPECT_EQ(produz(3012).vERRO, "") << "the second box of the lot";
+    EXPECT_EQ(loteDa(3012, "id_lote_separacao").toInt(), loteDa(3011, "id_lote_separacao").toInt());
+    EXPECT_EQ(preEtiqueta(3012, "sequencia_etiqueta").toInt(), 2);
 }
 
 TEST_F(LoteSeparacaoTest, OrderWeightControlRefusesWhatTheOrderCannotTake)
