@@ -102,7 +102,7 @@ void Client::connect(const std::string &endpointUrl)
 
 void Client::hello(const Endpoint &endpoint)
 {
-    const std::vector<std::uint8_t> message = encodeHello(endpoint.url);
+    const std::vector<std::uint8_t> message = encodeHello(endpoint.url, options_.maxMessageSize, options_.maxChunkCount);
     socket_.sendAll(message.data(), message.size(), options_.requestTimeoutMs);
     const Chunk answer = decodeChunk(receiveMessage(options_.requestTimeoutMs));
     if (answer.header.type == "ERR")
@@ -392,6 +392,11 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
     if (chunk.header.type == "CLO")
         throw Error("the server closed the channel", status::BadSecureChannelClosed);
 
+    if (dropping_.count(chunk.requestId)) {
+        if (chunk.header.chunk != 'C')
+            dropping_.erase(chunk.requestId);
+        return;
+    }
     std::shared_ptr<Pending> pending;
     {
         std::lock_guard lock(pendingMutex_);
@@ -399,9 +404,17 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
         if (found != pending_.end())
             pending = found->second;
     }
+    if (pending && chunk.header.chunk != 'A' && overLimits(*pending, chunk)) {
+        failTooLarge(chunk.requestId, pending);
+        if (chunk.header.chunk == 'C')
+            dropping_.insert(chunk.requestId);
+        return;
+    }
     if (chunk.header.chunk == 'C') {
-        if (pending)
+        if (pending) {
             pending->partial.insert(pending->partial.end(), chunk.body.begin(), chunk.body.end());
+            ++pending->chunks;
+        }
         return;
     }
 
@@ -451,6 +464,29 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
         pending->done = true;
     }
     responded_.notify_all();
+}
+
+bool Client::overLimits(const Pending &pending, const Chunk &chunk) const
+{
+    return pending.partial.size() + chunk.body.size() > options_.maxMessageSize
+        || (options_.maxChunkCount && pending.chunks + 1 > options_.maxChunkCount);
+}
+
+void Client::failTooLarge(std::uint32_t requestId, const std::shared_ptr<Pending> &pending)
+{
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.erase(requestId);
+        std::vector<std::uint8_t>().swap(pending->partial);
+        pending->failure = "the answer is larger than the client accepts (" + std::to_string(options_.maxMessageSize)
+            + " bytes in at most " + std::to_string(options_.maxChunkCount) + " chunks)";
+        pending->failureCode = status::BadResponseTooLarge;
+        pending->done = true;
+    }
+    if (pending->publish)
+        handlePublish(Response{});   // keeps a publish request at the server
+    else
+        responded_.notify_all();
 }
 
 void Client::handlePublish(const Response &response)

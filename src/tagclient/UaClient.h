@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,9 @@ public:
         int requestTimeoutMs = 3000;
         std::uint32_t channelLifetimeMs = 3600000;
         double sessionTimeoutMs = 60000;
+        // Announced in the Hello: a response over either limit fails with BadResponseTooLarge.
+        std::uint32_t maxMessageSize = maximumMessageSize;
+        std::uint32_t maxChunkCount = maximumChunkCount;
     };
     // The data changes of one notification, all at once: they belong together.
     using DataChangeHandler = std::function<void(const std::vector<ItemChange> &)>;
@@ -79,6 +83,7 @@ private:
         std::string failure;
         std::uint32_t failureCode = 0;
         std::vector<std::uint8_t> partial;   // bodies of intermediate chunks
+        std::uint32_t chunks = 0;            // intermediate chunks received
     };
     using Encoder = std::function<std::vector<std::uint8_t>(const RequestHeader &)>;
 
@@ -92,6 +97,10 @@ private:
     void receiveLoop();
     std::vector<std::uint8_t> receiveMessage(int timeoutMs);
     void dispatch(const std::vector<std::uint8_t> &message);
+    // The chunk would take the answer past the limits announced in the Hello.
+    bool overLimits(const Pending &pending, const Chunk &chunk) const;
+    // Fails the request with BadResponseTooLarge; its remaining chunks are dropped.
+    void failTooLarge(std::uint32_t requestId, const std::shared_ptr<Pending> &pending);
     void handlePublish(const Response &response);
     void failAll(const std::string &failure, std::uint32_t code);
     Error notConnected(const char *service);
@@ -117,6 +126,7 @@ private:
     std::mutex pendingMutex_;
     std::condition_variable responded_;
     std::map<std::uint32_t, std::shared_ptr<Pending>> pending_;
+    std::set<std::uint32_t> dropping_;   // requests whose answer was over the limits (receiving thread)
     std::string connectionFailure_;
 
     std::mutex subscriptionsMutex_;
