@@ -88,7 +88,10 @@ void Client::connect(const std::string &endpointUrl)
             std::lock_guard lock(pendingMutex_);
             connectionFailure_.clear();
         }
-        socket_.connect(endpoint.host, endpoint.port, options_.connectTimeoutMs);
+        {
+            std::lock_guard lock(sendMutex_);
+            socket_.connect(endpoint.host, endpoint.port, options_.connectTimeoutMs);
+        }
         hello(endpoint);
         openChannel(0);
         connected_ = true;
@@ -181,7 +184,10 @@ void Client::disconnect()
     socket_.shutdown();
     if (receiver_.joinable())
         receiver_.join();
-    socket_.close();
+    {
+        std::lock_guard lock(sendMutex_);
+        socket_.close();
+    }
     connected_ = false;
     failAll("disconnected", status::BadConnectionClosed);
     {
@@ -382,6 +388,8 @@ void Client::receiveLoop()
         if (!stopping_)
             failAll(std::string("undecodable message from the server: ") + error.what(), status::BadDecodingError);
     }
+    if (!stopping_ && connectionLost_)
+        connectionLost_();
 }
 
 void Client::dispatch(const std::vector<std::uint8_t> &message)

@@ -58,6 +58,9 @@ public:
     void connect(const std::string &endpointUrl);
     // Closes the session and the channel (best effort) and the socket.
     void disconnect();
+    // Runs on the receiving thread when the connection fails by itself (not on disconnect()).
+    // Set before connect().
+    void setConnectionLostHandler(std::function<void()> handler) { connectionLost_ = std::move(handler); }
     bool isConnected() const { return connected_; }
     // How many times the server renewed the secure channel's token.
     int channelRenewals() const { return renewals_; }
@@ -107,6 +110,7 @@ private:
     void renewChannelWhenDue();
 
     Options options_;
+    std::function<void()> connectionLost_;
     TcpSocket socket_;
     std::thread receiver_;
     std::atomic<bool> connected_ = false;
