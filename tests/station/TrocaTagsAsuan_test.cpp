@@ -3,6 +3,7 @@
 #include "station/MensagensErro.h"
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
+#include "labels/ImpressoraDeTeste.h"
 #include "station/StationLog.h"
 
 #include "EstacaoEmTeste.h"
@@ -382,11 +383,15 @@ int linhasDoLogDaEstacao(const QString &trecho)
     return QString::fromUtf8(arquivo.readAll()).count(trecho);
 }
 
-// The PLC's server goes away and comes back: one error row for the whole outage, a station-log
-// line when the connection is lost and one when it is back, and the next box is taken without
-// anyone touching the station.
+// The PLC's server goes away and comes back: one error row and one error label for the whole
+// outage, a station-log line when the connection is lost and one when it is back, and the next
+// box is taken without anyone touching the station.
 TEST_F(TrocaTagsAsuanTest, TheStationTakesBoxesAgainWhenTheTagServerComesBack)
 {
+    ImpressoraRedeDeTeste impressora;
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set imprime_etiqueta_erro = 1 where id_linha_producao = 1"));
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = '%1'"
+                                      " where estacao = 'DEMO-STATION'").arg(impressora.porta()));
     const QString perdida = QStringLiteral("conexão com o servidor de tags perdida");
     const QString restabelecida = QStringLiteral("conexão com o servidor de tags restabelecida");
     auto simulador = iniciaSimulador();
@@ -405,9 +410,12 @@ TEST_F(TrocaTagsAsuanTest, TheStationTakesBoxesAgainWhenTheTagServerComesBack)
         << estacao.caixasProduzidas().join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(estacao.executando());
     EXPECT_EQ(estacao.workersCriados(), 1);
-    EXPECT_EQ(mensagensLog(), QStringList{MensagensErro::ERROR_9996});
+    EXPECT_EQ(mensagensLog(), QStringList{MensagensErro::ERROR_9996}) << mensagensLog().size() << " rows";
     EXPECT_EQ(linhasDoLogDaEstacao(perdida), 1);
     EXPECT_EQ(linhasDoLogDaEstacao(restabelecida), 1);
+    // The line prints error labels: one for the outage, as for its row.
+    EXPECT_EQ(impressora.documentos(1).size(), 1);
+    EXPECT_TRUE(estacao.mensagens().isEmpty()) << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
