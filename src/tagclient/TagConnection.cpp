@@ -111,6 +111,7 @@ TagConnection::TagConnection(bool buffering) : buffering_(buffering)
 TagConnection::~TagConnection()
 {
     stopSupervisor();
+    client_.disconnect();   // while the connection-lost handler's members are still there
 }
 
 void TagConnection::connect(const std::string &endpointUrl)
