@@ -51,6 +51,7 @@ BibliotecaTags::BibliotecaTags()
         DisconnectOPC = procura<DisconnectOPCFn>(handle_, "DisconnectOPC");
         WaitOPCItemChange = procura<WaitOPCItemChangeFn>(handle_, "WaitOPCItemChange", false);
         GetOPCLastError = procura<GetOPCLastErrorFn>(handle_, "GetOPCLastError", false);
+        GetOPCConnectionState = procura<GetOPCConnectionStateFn>(handle_, "GetOPCConnectionState", false);
     } catch (...) {
         dlclose(handle_);
         throw;

@@ -34,6 +34,8 @@ public:
     // Optional: without them the poll sleeps its period and failures have no text.
     WaitOPCItemChangeFn WaitOPCItemChange = nullptr;
     GetOPCLastErrorFn GetOPCLastError = nullptr;
+    // Optional: without it a failed read is never taken for a lost connection.
+    GetOPCConnectionStateFn GetOPCConnectionState = nullptr;
 
 private:
     void *handle_ = nullptr;

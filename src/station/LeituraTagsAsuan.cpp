@@ -25,10 +25,19 @@ QString LeituraTagsAsuan::le(ValoresCaixa &caixa, const QString &FStringAnterior
     } catch (const StationError &erro) {
         if (parando())
             return {};
-        registraFalha(erro.message());
-        caixa.vERRO = MensagensErro::ERROR_9996;
+        if (tags_.conexaoPerdida()) {
+            registraConexaoPerdida(caixa, erro.message());
+        } else {
+            registraFalha(erro.message());
+            caixa.vERRO = MensagensErro::ERROR_9996;
+        }
         aguardaMudanca();
         return {};
+    }
+    if (semConexao_) {
+        semConexao_ = false;
+        restabelecida_ = true;
+        StationLog::info(origem_, QStringLiteral("conexão com o servidor de tags restabelecida"));
     }
     if (emFalha_) {
         emFalha_ = false;
@@ -92,6 +101,15 @@ void LeituraTagsAsuan::aguardaMudanca()
 bool LeituraTagsAsuan::parando() const
 {
     return tags_.desconectando() || parada_.solicitado();
+}
+
+void LeituraTagsAsuan::registraConexaoPerdida(ValoresCaixa &caixa, const QString &causa)
+{
+    if (semConexao_)
+        return;
+    semConexao_ = true;
+    StationLog::aviso(origem_, QStringLiteral("conexão com o servidor de tags perdida: ") + causa);
+    caixa.vERRO = MensagensErro::ERROR_9996;
 }
 
 void LeituraTagsAsuan::registraFalha(const QString &causa)

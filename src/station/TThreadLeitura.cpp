@@ -356,7 +356,10 @@ QString TThreadLeitura::leituraTagsAsuan(ValoresCaixa &caixa)
     if (!leituraTags_)
         return ContextoLeituraEsteira::leituraTagsAsuan(caixa);
     Impressao();
-    return leituraTags_->le(caixa, FStringAnterior);
+    const QString leitura = leituraTags_->le(caixa, FStringAnterior);
+    if (leituraTags_->conexaoRestabelecida())
+        Aguardando();   // the tag server came back: ready again for the controller
+    return leitura;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -113,6 +113,14 @@ bool TrocaTagsAsuan::aguardaMudanca(int indice, int limiteMs)
     return biblioteca_->WaitOPCItemChange(conexao_, grupo_, item, limiteMs) == 1;
 }
 
+bool TrocaTagsAsuan::conexaoPerdida() const
+{
+    const int conexao = conexao_;
+    if (conexao < 0 || !biblioteca_ || !biblioteca_->GetOPCConnectionState)
+        return false;
+    return biblioteca_->GetOPCConnectionState(conexao) == 0;
+}
+
 void TrocaTagsAsuan::Desconecta()
 {
     const int conexao = conexao_;

@@ -45,6 +45,8 @@ public:
     QString LeTagOPC(int indice);
     // Waits up to the time for a change of the tag's value; false on time-out or failure.
     bool aguardaMudanca(int indice, int limiteMs);
+    // The connection to the tag server is lost (the tag client is connecting again).
+    bool conexaoPerdida() const;
 
     // Removes the items and the group and disconnects (when connected).
     void Desconecta();

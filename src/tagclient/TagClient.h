@@ -51,6 +51,10 @@ typedef int (*DisconnectOPCFn)(int connection);
 typedef int (*WaitOPCItemChangeFn)(int connection, int group, int item, int timeoutMs);
 // The text of the last failure on the calling thread; returns its length.
 typedef int (*GetOPCLastErrorFn)(char *text, int size);
+// 1 while the connection is up; 0 while it is lost (the library connects again by itself,
+// after 1 s, doubling up to 30 s between attempts, and keeps every handle); -1 for no such
+// connection.
+typedef int (*GetOPCConnectionStateFn)(int connection);
 
 int ConnectOPC(const char *machineName, const char *serverName, int enableBuffering);
 int AddOPCGroup(int connection, const char *groupName, int *updateRateMs, float *deadBand);
@@ -65,6 +69,7 @@ int RemoveOPCGroup(int connection, int group);
 int DisconnectOPC(int connection);
 int WaitOPCItemChange(int connection, int group, int item, int timeoutMs);
 int GetOPCLastError(char *text, int size);
+int GetOPCConnectionState(int connection);
 
 #ifdef __cplusplus
 }

@@ -201,6 +201,11 @@ TAGCLIENT_EXPORT int WaitOPCItemChange(int connection, int group, int item, int 
     return guarded(-1, [&] { return registry().find(connection)->waitChange(group, item, timeoutMs) ? 1 : 0; });
 }
 
+TAGCLIENT_EXPORT int GetOPCConnectionState(int connection)
+{
+    return guarded(-1, [&] { return registry().find(connection)->isOnline() ? 1 : 0; });
+}
+
 TAGCLIENT_EXPORT int GetOPCLastError(char *text, int size)
 {
     copyText(lastError, text, size);

@@ -3,6 +3,7 @@
 #include "core/InstallationSettings.h"
 #include "tagclient/ItemName.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -95,20 +96,173 @@ std::string resolveServerEndpoint(const std::string &serverName)
                 status::BadTcpEndpointUrlInvalid);
 }
 
-TagConnection::TagConnection(bool buffering) : buffering_(buffering) {}
+std::chrono::milliseconds ReconnectBackoff::next()
+{
+    const std::chrono::milliseconds wait = next_;
+    next_ = std::min(next_ * 2, longest);
+    return wait;
+}
+
+TagConnection::TagConnection(bool buffering) : buffering_(buffering)
+{
+    client_.setConnectionLostHandler([this] { onConnectionLost(); });
+}
+
+TagConnection::~TagConnection()
+{
+    stopSupervisor();
+    client_.disconnect();   // while the connection-lost handler's members are still there
+}
 
 void TagConnection::connect(const std::string &endpointUrl)
 {
     client_.connect(endpointUrl);
+    endpointUrl_ = endpointUrl;
+    online_ = true;
+    if (!supervisor_.joinable())
+        supervisor_ = std::thread([this] { superviseConnection(); });
 }
 
 void TagConnection::disconnect()
 {
+    stopSupervisor();
+    online_ = false;
     client_.disconnect();
     std::lock_guard lock(mutex_);
     groups_.clear();
     groupOfItem_.clear();
     changed_.notify_all();
+}
+
+bool TagConnection::isOnline() const
+{
+    return online_;
+}
+
+void TagConnection::onConnectionLost()
+{
+    online_ = false;
+    {
+        std::lock_guard lock(superviseMutex_);
+        lost_ = true;
+    }
+    superviseChanged_.notify_all();
+    {
+        std::lock_guard lock(mutex_);   // a waiter between its check and its wait sees it
+    }
+    changed_.notify_all();
+}
+
+void TagConnection::superviseConnection()
+{
+    ReconnectBackoff backoff;
+    std::unique_lock lock(superviseMutex_);
+    for (;;) {
+        superviseChanged_.wait(lock, [this] { return closing_ || lost_; });
+        if (closing_)
+            return;
+        if (superviseChanged_.wait_for(lock, backoff.next(), [this] { return closing_; }))
+            return;
+        lost_ = false;   // a loss from here on is a new one
+        lock.unlock();
+        const bool back = reconnect();
+        lock.lock();
+        if (back)
+            backoff.reset();
+        else
+            lost_ = true;
+    }
+}
+
+void TagConnection::stopSupervisor()
+{
+    {
+        std::lock_guard lock(superviseMutex_);
+        closing_ = true;
+    }
+    superviseChanged_.notify_all();
+    if (supervisor_.joinable())
+        supervisor_.join();
+}
+
+bool TagConnection::reconnect()
+{
+    try {
+        client_.connect(endpointUrl_);
+        restoreGroups();
+    } catch (const std::exception &) {
+        client_.disconnect();
+        return false;
+    }
+    online_ = client_.isConnected();
+    {
+        std::lock_guard lock(mutex_);
+    }
+    changed_.notify_all();
+    return online_;
+}
+
+void TagConnection::restoreGroups()
+{
+    struct Restored {
+        int group = 0;
+        double publishingIntervalMs = 0;
+        std::vector<int> items;
+        std::vector<NodeId> nodes;
+    };
+    std::vector<Restored> groups;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto &[handle, group] : groups_) {
+            Restored restored{handle, group.publishingIntervalMs, {}, {}};
+            for (const auto &[item, found] : group.items) {
+                restored.items.push_back(item);
+                restored.nodes.push_back(found.node);
+            }
+            groups.push_back(std::move(restored));
+        }
+    }
+    for (const Restored &restored : groups) {
+        // The current values first: the data changes that follow are newer.
+        const std::vector<DataValue> values = restored.nodes.empty() ? std::vector<DataValue>{} : client_.read(restored.nodes);
+        {
+            std::lock_guard lock(mutex_);
+            const auto group = groups_.find(restored.group);
+            if (group == groups_.end())
+                continue;
+            group->second.subscriptionId = 0;
+            for (std::size_t i = 0; i < restored.items.size(); ++i) {
+                const auto item = group->second.items.find(restored.items[i]);
+                if (item == group->second.items.end())
+                    continue;
+                const DataValue &current = values[i];
+                item->second.value = {current.value,
+                                      current.sourceTimestamp ? current.sourceTimestamp : current.serverTimestamp,
+                                      current.status};
+                item->second.monitoredItemId = 0;
+                ++item->second.changes;
+            }
+        }
+        if (!buffering_)
+            continue;
+        const std::uint32_t subscriptionId = client_.createSubscription(
+            restored.publishingIntervalMs, [this](const std::vector<ItemChange> &changes) { onDataChanges(changes); });
+        std::vector<MonitoredItemRequest> requests;
+        for (std::size_t i = 0; i < restored.items.size(); ++i)
+            requests.push_back({restored.nodes[i], std::uint32_t(restored.items[i]), 0});
+        const std::vector<MonitoredItemResult> monitored =
+            requests.empty() ? std::vector<MonitoredItemResult>{} : client_.createMonitoredItems(subscriptionId, requests);
+        std::lock_guard lock(mutex_);
+        const auto group = groups_.find(restored.group);
+        if (group == groups_.end())
+            continue;   // removed meanwhile: the subscription ends with the session
+        group->second.subscriptionId = subscriptionId;
+        for (std::size_t i = 0; i < monitored.size(); ++i) {
+            const auto item = group->second.items.find(restored.items[i]);
+            if (item != group->second.items.end() && !isBad(monitored[i].status))
+                item->second.monitoredItemId = monitored[i].monitoredItemId;
+        }
+    }
 }
 
 int TagConnection::addGroup(int updateRateMs)
@@ -121,6 +275,7 @@ int TagConnection::addGroup(int updateRateMs)
     std::lock_guard lock(mutex_);
     const int handle = nextGroup_++;
     groups_[handle].subscriptionId = subscriptionId;
+    groups_[handle].publishingIntervalMs = std::max<double>(updateRateMs, fastestPublishingIntervalMs);
     return handle;
 }
 
@@ -221,9 +376,9 @@ TagConnection::ItemValue TagConnection::read(int group, int item)
     {
         std::lock_guard lock(mutex_);
         Item &found = itemLocked(group, item);
-        if (groupLocked(group).subscriptionId) {
-            if (!client_.isConnected())
-                throw Error("the connection to the tag server is lost", status::BadServerNotConnected);
+        if (!online_)
+            throw Error("the connection to the tag server is lost", status::BadServerNotConnected);
+        if (buffering_) {
             found.changesRead = found.changes;
             return found.value;
         }
@@ -240,6 +395,8 @@ void TagConnection::write(int group, int item, const std::string &text)
     {
         std::lock_guard lock(mutex_);
         const Item &found = itemLocked(group, item);
+        if (!online_)
+            throw Error("the connection to the tag server is lost", status::BadServerNotConnected);
         node = found.node;
         value = convertText(text, found.value.value.type);
     }
@@ -264,10 +421,10 @@ bool TagConnection::waitChange(int group, int item, int timeoutMs)
     const std::uint64_t seen = itemLocked(group, item).changesRead;
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
         const auto found = groups_.find(group);
-        if (found == groups_.end() || !found->second.items.count(item) || !client_.isConnected())
+        if (found == groups_.end() || !found->second.items.count(item) || !online_)
             return true;
         return found->second.items.at(item).changes != seen;
-    }) && groups_.count(group) && groups_.at(group).items.count(item) && client_.isConnected();
+    }) && groups_.count(group) && groups_.at(group).items.count(item) && online_;
 }
 
 void TagConnection::onDataChanges(const std::vector<ItemChange> &changes)

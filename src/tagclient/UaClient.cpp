@@ -88,7 +88,10 @@ void Client::connect(const std::string &endpointUrl)
             std::lock_guard lock(pendingMutex_);
             connectionFailure_.clear();
         }
-        socket_.connect(endpoint.host, endpoint.port, options_.connectTimeoutMs);
+        {
+            std::lock_guard lock(sendMutex_);
+            socket_.connect(endpoint.host, endpoint.port, options_.connectTimeoutMs);
+        }
         hello(endpoint);
         openChannel(0);
         connected_ = true;
@@ -102,7 +105,7 @@ void Client::connect(const std::string &endpointUrl)
 
 void Client::hello(const Endpoint &endpoint)
 {
-    const std::vector<std::uint8_t> message = encodeHello(endpoint.url);
+    const std::vector<std::uint8_t> message = encodeHello(endpoint.url, options_.maxMessageSize, options_.maxChunkCount);
     socket_.sendAll(message.data(), message.size(), options_.requestTimeoutMs);
     const Chunk answer = decodeChunk(receiveMessage(options_.requestTimeoutMs));
     if (answer.header.type == "ERR")
@@ -181,7 +184,10 @@ void Client::disconnect()
     socket_.shutdown();
     if (receiver_.joinable())
         receiver_.join();
-    socket_.close();
+    {
+        std::lock_guard lock(sendMutex_);
+        socket_.close();
+    }
     connected_ = false;
     failAll("disconnected", status::BadConnectionClosed);
     {
@@ -382,6 +388,8 @@ void Client::receiveLoop()
         if (!stopping_)
             failAll(std::string("undecodable message from the server: ") + error.what(), status::BadDecodingError);
     }
+    if (!stopping_ && connectionLost_)
+        connectionLost_();
 }
 
 void Client::dispatch(const std::vector<std::uint8_t> &message)
@@ -392,6 +400,11 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
     if (chunk.header.type == "CLO")
         throw Error("the server closed the channel", status::BadSecureChannelClosed);
 
+    if (dropping_.count(chunk.requestId)) {
+        if (chunk.header.chunk != 'C')
+            dropping_.erase(chunk.requestId);
+        return;
+    }
     std::shared_ptr<Pending> pending;
     {
         std::lock_guard lock(pendingMutex_);
@@ -399,9 +412,17 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
         if (found != pending_.end())
             pending = found->second;
     }
+    if (pending && chunk.header.chunk != 'A' && overLimits(*pending, chunk)) {
+        failTooLarge(chunk.requestId, pending);
+        if (chunk.header.chunk == 'C')
+            dropping_.insert(chunk.requestId);
+        return;
+    }
     if (chunk.header.chunk == 'C') {
-        if (pending)
+        if (pending) {
             pending->partial.insert(pending->partial.end(), chunk.body.begin(), chunk.body.end());
+            ++pending->chunks;
+        }
         return;
     }
 
@@ -451,6 +472,29 @@ void Client::dispatch(const std::vector<std::uint8_t> &message)
         pending->done = true;
     }
     responded_.notify_all();
+}
+
+bool Client::overLimits(const Pending &pending, const Chunk &chunk) const
+{
+    return pending.partial.size() + chunk.body.size() > options_.maxMessageSize
+        || (options_.maxChunkCount && pending.chunks + 1 > options_.maxChunkCount);
+}
+
+void Client::failTooLarge(std::uint32_t requestId, const std::shared_ptr<Pending> &pending)
+{
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.erase(requestId);
+        std::vector<std::uint8_t>().swap(pending->partial);
+        pending->failure = "the answer is larger than the client accepts (" + std::to_string(options_.maxMessageSize)
+            + " bytes in at most " + std::to_string(options_.maxChunkCount) + " chunks)";
+        pending->failureCode = status::BadResponseTooLarge;
+        pending->done = true;
+    }
+    if (pending->publish)
+        handlePublish(Response{});   // keeps a publish request at the server
+    else
+        responded_.notify_all();
 }
 
 void Client::handlePublish(const Response &response)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,9 @@ public:
         int requestTimeoutMs = 3000;
         std::uint32_t channelLifetimeMs = 3600000;
         double sessionTimeoutMs = 60000;
+        // Announced in the Hello: a response over either limit fails with BadResponseTooLarge.
+        std::uint32_t maxMessageSize = maximumMessageSize;
+        std::uint32_t maxChunkCount = maximumChunkCount;
     };
     // The data changes of one notification, all at once: they belong together.
     using DataChangeHandler = std::function<void(const std::vector<ItemChange> &)>;
@@ -54,6 +58,9 @@ public:
     void connect(const std::string &endpointUrl);
     // Closes the session and the channel (best effort) and the socket.
     void disconnect();
+    // Runs on the receiving thread when the connection fails by itself (not on disconnect()).
+    // Set before connect().
+    void setConnectionLostHandler(std::function<void()> handler) { connectionLost_ = std::move(handler); }
     bool isConnected() const { return connected_; }
     // How many times the server renewed the secure channel's token.
     int channelRenewals() const { return renewals_; }
@@ -79,6 +86,7 @@ private:
         std::string failure;
         std::uint32_t failureCode = 0;
         std::vector<std::uint8_t> partial;   // bodies of intermediate chunks
+        std::uint32_t chunks = 0;            // intermediate chunks received
     };
     using Encoder = std::function<std::vector<std::uint8_t>(const RequestHeader &)>;
 
@@ -92,12 +100,17 @@ private:
     void receiveLoop();
     std::vector<std::uint8_t> receiveMessage(int timeoutMs);
     void dispatch(const std::vector<std::uint8_t> &message);
+    // The chunk would take the answer past the limits announced in the Hello.
+    bool overLimits(const Pending &pending, const Chunk &chunk) const;
+    // Fails the request with BadResponseTooLarge; its remaining chunks are dropped.
+    void failTooLarge(std::uint32_t requestId, const std::shared_ptr<Pending> &pending);
     void handlePublish(const Response &response);
     void failAll(const std::string &failure, std::uint32_t code);
     Error notConnected(const char *service);
     void renewChannelWhenDue();
 
     Options options_;
+    std::function<void()> connectionLost_;
     TcpSocket socket_;
     std::thread receiver_;
     std::atomic<bool> connected_ = false;
@@ -117,6 +130,7 @@ private:
     std::mutex pendingMutex_;
     std::condition_variable responded_;
     std::map<std::uint32_t, std::shared_ptr<Pending>> pending_;
+    std::set<std::uint32_t> dropping_;   // requests whose answer was over the limits (receiving thread)
     std::string connectionFailure_;
 
     std::mutex subscriptionsMutex_;

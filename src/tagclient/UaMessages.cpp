@@ -258,15 +258,16 @@ Chunk decodeChunk(const std::uint8_t *data, std::size_t size)
     return chunk;
 }
 
-std::vector<std::uint8_t> encodeHello(const std::string &endpointUrl)
+std::vector<std::uint8_t> encodeHello(const std::string &endpointUrl, std::uint32_t maxMessageSize,
+                                      std::uint32_t maxChunkCount)
 {
     Writer w;
     writeHeader(w, "HEL");
     w.uint32(0);   // protocol version
     w.uint32(receiveBufferSize);
     w.uint32(receiveBufferSize);   // send buffer size
-    w.uint32(maximumMessageSize);
-    w.uint32(0);   // chunk count: no limit
+    w.uint32(maxMessageSize);
+    w.uint32(maxChunkCount);
     w.string(endpointUrl);
     return finishMessage(w);
 }

@@ -49,6 +49,7 @@ inline const std::string securityPolicyNone = "http://opcfoundation.org/UA/Secur
 // Transport limits the client offers in its Hello.
 constexpr std::uint32_t receiveBufferSize = 65536;
 constexpr std::uint32_t maximumMessageSize = 16 * 1024 * 1024;
+constexpr std::uint32_t maximumChunkCount = maximumMessageSize / receiveBufferSize + 1;
 constexpr std::size_t messageHeaderSize = 8;
 
 // ---------------------------------------------------------------------------------------------
@@ -85,7 +86,9 @@ struct Chunk {
 Chunk decodeChunk(const std::uint8_t *data, std::size_t size);
 inline Chunk decodeChunk(const std::vector<std::uint8_t> &message) { return decodeChunk(message.data(), message.size()); }
 
-std::vector<std::uint8_t> encodeHello(const std::string &endpointUrl);
+// The client's limits for a response: the size of its bodies together and its number of chunks.
+std::vector<std::uint8_t> encodeHello(const std::string &endpointUrl, std::uint32_t maxMessageSize = maximumMessageSize,
+                                      std::uint32_t maxChunkCount = maximumChunkCount);
 // An OPN message with the security policy None.
 std::vector<std::uint8_t> encodeOpen(std::uint32_t channelId, std::uint32_t sequenceNumber, std::uint32_t requestId,
                                      const std::vector<std::uint8_t> &body);

@@ -26,6 +26,7 @@ constexpr std::uint32_t BadInvalidArgument = 0x80AB0000;
 constexpr std::uint32_t BadConnectionRejected = 0x80AC0000;
 constexpr std::uint32_t BadConnectionClosed = 0x80AE0000;
 constexpr std::uint32_t BadRequestTooLarge = 0x80B80000;
+constexpr std::uint32_t BadResponseTooLarge = 0x80B90000;
 } // namespace status
 
 inline bool isGood(std::uint32_t code) { return (code & 0xC0000000) == 0; }

@@ -3,6 +3,8 @@
 #include "station/MensagensErro.h"
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
+#include "labels/ImpressoraDeTeste.h"
+#include "station/StationLog.h"
 
 #include "EstacaoEmTeste.h"
 
@@ -10,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -366,6 +369,53 @@ TEST_F(TrocaTagsAsuanTest, AReadingAvailableTagThatCannotBeReadIsABoxError9996)
     estacao.clicaInicio();
     ASSERT_TRUE(esperaCondicao([&] { return estacao.janela().workersEncerrando() == 0 && !estacao.janela().worker(); }));
     EXPECT_EQ(estacao.status(), QStringLiteral("Parado"));
+}
+
+} // namespace
+
+namespace {
+
+int linhasDoLogDaEstacao(const QString &trecho)
+{
+    QFile arquivo(StationLog::arquivoAtual());
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    return QString::fromUtf8(arquivo.readAll()).count(trecho);
+}
+
+// The PLC's server goes away and comes back: one error row and one error label for the whole
+// outage, a station-log line when the connection is lost and one when it is back, and the next
+// box is taken without anyone touching the station.
+TEST_F(TrocaTagsAsuanTest, TheStationTakesBoxesAgainWhenTheTagServerComesBack)
+{
+    ImpressoraRedeDeTeste impressora;
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set imprime_etiqueta_erro = 1 where id_linha_producao = 1"));
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = '%1'"
+                                      " where estacao = 'DEMO-STATION'").arg(impressora.porta()));
+    const QString perdida = QStringLiteral("conexão com o servidor de tags perdida");
+    const QString restabelecida = QStringLiteral("conexão com o servidor de tags restabelecida");
+    auto simulador = iniciaSimulador();
+    EstacaoEmTeste estacao;
+    iniciaEstacao(estacao, *simulador);
+
+    simulador->stop();
+    ASSERT_TRUE(esperaCondicao([] { return !linhasLog().isEmpty(); }));
+    ASSERT_TRUE(simulador->restart()) << simulador->failure().toStdString();
+
+    // Ready again by itself: the controller sees the ERP-ready tag at 1 and hands a box over.
+    ASSERT_FALSE(simulador->waitForEvent([](const QString &e) { return e == QLatin1String("erp-ready 1"); }, 120000)
+                     .isEmpty());
+    ofereceETomada(*simulador, QStringLiteral("offer ") + caixa);
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas() == QStringList{caixa}; }))
+        << estacao.caixasProduzidas().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(estacao.executando());
+    EXPECT_EQ(estacao.workersCriados(), 1);
+    EXPECT_EQ(mensagensLog(), QStringList{MensagensErro::ERROR_9996}) << mensagensLog().size() << " rows";
+    EXPECT_EQ(linhasDoLogDaEstacao(perdida), 1);
+    EXPECT_EQ(linhasDoLogDaEstacao(restabelecida), 1);
+    // The line prints error labels: one for the outage, as for its row.
+    EXPECT_EQ(impressora.documentos(1).size(), 1);
+    EXPECT_TRUE(estacao.mensagens().isEmpty()) << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

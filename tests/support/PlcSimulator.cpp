@@ -37,12 +37,26 @@ PlcSimulator::~PlcSimulator()
 
 bool PlcSimulator::start(const QStringList &options)
 {
-    port_ = freePort();
+    options_ = options;
+    return startOn(freePort());
+}
+
+bool PlcSimulator::restart()
+{
+    stop();
+    failure_.clear();
+    started_ = startOn(port_);
+    return started_;
+}
+
+bool PlcSimulator::startOn(quint16 port)
+{
+    port_ = port;
     events_.clear();
     pending_.clear();
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("node"),
-                   QStringList{scriptPath(), QStringLiteral("--port"), QString::number(port_)} + options);
+                   QStringList{scriptPath(), QStringLiteral("--port"), QString::number(port_)} + options_);
     if (!process_.waitForStarted(10000)) {
         failure_ = QStringLiteral("node did not start: ") + process_.errorString();
         return false;

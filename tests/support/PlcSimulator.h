@@ -38,14 +38,19 @@ public:
     int count(const QString &prefix);
     // Stops the server; its clients see the connection go.
     void stop();
+    // Starts a stopped simulator again on the same port, with its tags as at a first start;
+    // the events start over. False when it does not listen again.
+    bool restart();
 
     static QString scriptPath();
 
 private:
     bool start(const QStringList &options);
+    bool startOn(quint16 port);
     void readOutput();
 
     QProcess process_;
+    QStringList options_;
     QStringList events_;
     QByteArray pending_;
     QString failure_;

@@ -32,6 +32,7 @@ public:
         disconnect = find<DisconnectOPCFn>("DisconnectOPC");
         waitChange = find<WaitOPCItemChangeFn>("WaitOPCItemChange");
         lastErrorFn = find<GetOPCLastErrorFn>("GetOPCLastError");
+        connectionState = find<GetOPCConnectionStateFn>("GetOPCConnectionState");
     }
     ~TagClientLibrary()
     {
@@ -62,6 +63,7 @@ public:
     DisconnectOPCFn disconnect = nullptr;
     WaitOPCItemChangeFn waitChange = nullptr;
     GetOPCLastErrorFn lastErrorFn = nullptr;
+    GetOPCConnectionStateFn connectionState = nullptr;
 
 private:
     template <typename Function>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpServer>
 
 #include <cstring>
@@ -13,6 +15,18 @@ namespace {
 
 const char *const identTag = "ns=1;s=Linha01.Identificador";
 const char *const readyTag = "ns=1;s=Linha01.ERPDisponivel";
+
+// Runs the event loop until the condition holds; the limit only keeps a broken test from hanging.
+bool waitUntil(const std::function<bool()> &condition, int limitMs = 90000)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 TagClientVariant textValue(const char *text)
 {
@@ -240,6 +254,52 @@ TEST(TagClientConnection, TheServerNameSettingGivesTheEndpoint)
     }
     EXPECT_TRUE(failed);
     EXPECT_EQ(library.disconnect(connection), 1);
+}
+
+// The server goes away and comes back on the same endpoint: the library connects again by
+// itself, and the handles taken before keep working on the restarted server.
+TEST(TagClientConnection, ConnectsAgainWhenTheServerComesBackAndKeepsItsHandles)
+{
+    PlcSimulator simulator;
+    ASSERT_TRUE(simulator.started()) << simulator.failure().toStdString();
+    TagClientLibrary library;
+    ASSERT_TRUE(library.loaded());
+    const int connection = library.connect("", simulator.endpoint().toUtf8().constData(), 1);
+    ASSERT_GT(connection, 0) << library.lastError();
+    int rate = 0;
+    float deadBand = 0;
+    const int group = library.addGroup(connection, "", &rate, &deadBand);
+    const int ident = library.addItem(connection, group, identTag);
+    const int ready = library.addItem(connection, group, readyTag);
+    ASSERT_GT(ready, 0) << library.lastError();
+    const TagClientVariant one = textValue("1");
+    ASSERT_EQ(library.write(connection, group, ready, &one, 0), 1) << library.lastError();
+    ASSERT_FALSE(simulator.waitForEvent([](const QString &e) { return e == QLatin1String("erp-ready 1"); }).isEmpty());
+    EXPECT_EQ(library.connectionState(connection), 1);
+
+    simulator.stop();
+    ASSERT_TRUE(waitUntil([&] { return library.connectionState(connection) == 0; }));
+    TagClientVariant value{};
+    int64_t timeStamp = 0;
+    int quality = 0;
+    EXPECT_EQ(library.read(connection, group, ident, &value, &timeStamp, &quality), 0);
+    EXPECT_EQ(library.write(connection, group, ready, &one, 0), 0);
+
+    ASSERT_TRUE(simulator.restart()) << simulator.failure().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return library.connectionState(connection) == 1; })) << library.lastError();
+    // The restarted server's own values, not the ones buffered before it went away.
+    ASSERT_EQ(library.read(connection, group, ready, &value, &timeStamp, &quality), 1) << library.lastError();
+    EXPECT_STREQ(value.text, "0");
+    ASSERT_EQ(library.write(connection, group, ready, &one, 0), 1) << library.lastError();
+    EXPECT_FALSE(simulator.waitForEvent([](const QString &e) { return e == QLatin1String("erp-ready 1"); }).isEmpty());
+    // Its changes come through the subscription again.
+    simulator.command(QStringLiteral("set Linha01.Identificador 1"));
+    ASSERT_TRUE(waitUntil([&] {
+        library.waitChange(connection, group, ident, 50);
+        return library.read(connection, group, ident, &value, &timeStamp, &quality) == 1
+            && std::string(value.text) == "1";
+    }));
+    EXPECT_EQ(library.disconnect(connection), 1) << library.lastError();
 }
 
 } // namespace

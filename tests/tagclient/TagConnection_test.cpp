@@ -66,4 +66,15 @@ TEST(TagConnection, EndpointsComeFromTheSettingOrTheNameItself)
         EXPECT_THROW(ua::parseEndpointUrl(bad), ua::Error) << bad;
 }
 
+TEST(TagConnection, ReconnectionWaitsDoubleFromOneSecondUpToThirtyAndStartOverOnceConnected)
+{
+    ua::ReconnectBackoff backoff;
+    const long expected[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (long wait : expected)
+        EXPECT_EQ(backoff.next().count(), wait);
+    backoff.reset();
+    EXPECT_EQ(backoff.next().count(), 1000);
+    EXPECT_EQ(backoff.next().count(), 2000);
+}
+
 } // namespace
