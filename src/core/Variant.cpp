@@ -10,7 +10,7 @@ namespace {
 [[noreturn]] void cannotConvert(const Variant &value, const char *target)
 {
     throw VariantConversionError(QStringLiteral("Não é possível converter \"%1\" em %2")
-                                     .arg(value.toString(), QLatin1String(target))
+                                     .arg(value.toString(), QString::fromUtf8(target))
                                      .toStdString());
 }
 

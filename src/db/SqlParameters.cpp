@@ -40,7 +40,8 @@ void appendCode(const QString &code, ParsedSql &parsed)
         qsizetype end = i + 1;
         while (end < code.size() && isNameChar(code[end]))
             ++end;
-        parsed.names << code.mid(i + 1, end - i - 1).toUpper();
+        parsed.writtenNames << code.mid(i + 1, end - i - 1);
+        parsed.names << parsed.writtenNames.back().toUpper();
         parsed.text += QLatin1Char('?');
         parsed.numberedText += QStringLiteral("$%1").arg(parsed.names.size());
         i = end;

@@ -35,14 +35,15 @@ QString mensagemSemDados(double idLayout, const QString &sqlDados, const BindsLa
 {
     QString mensagem = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: ")
                            .arg(textoChave(idLayout));
+    // Each parameter once, as the SQL first writes it; binds are named in upper case.
     QStringList nomes;
-    for (const QString &nome : parseSqlParameters(sqlDados).names)
-        if (!nomes.contains(nome))
+    for (const QString &nome : parseSqlParameters(sqlDados).writtenNames)
+        if (!nomes.contains(nome, Qt::CaseInsensitive))
             nomes << nome;
     for (const QString &nome : nomes) {
         QString valor;
         for (const auto &[ligado, v] : binds)
-            if (ligado == nome)
+            if (ligado == nome.toUpper())
                 valor = TextoValorColuna(v);
         mensagem += nome + QStringLiteral(" = ") + valor + QLatin1Char('\r');
     }

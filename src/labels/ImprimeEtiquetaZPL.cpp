@@ -55,6 +55,7 @@ QString modeloDaResolucao(const Query &layout, const QString &resolucao, const Q
     return modelo;
 }
 
+// The names as the SQL writes them: messages show them so, look-ups ignore case.
 void atribuiParametros(Query &dados, const QStringList &nomes, const TParametrosEtiquetaList &parametros,
                        const QString &id)
 {
@@ -117,7 +118,7 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString
 
     Query dados;
     dados.setSql(sqlOverride.isEmpty() ? sqlLayout : sqlOverride);
-    atribuiParametros(dados, parseSqlParameters(dados.sql()).names, parametros, id);
+    atribuiParametros(dados, parseSqlParameters(dados.sql()).writtenNames, parametros, id);
     dados.open();
     for (dados.first(); !dados.eof(); dados.next()) {
         EnviaParaPorta(PreencheModeloZPL(modelo, dados), porta);

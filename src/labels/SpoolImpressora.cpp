@@ -87,9 +87,7 @@ bool EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto)
     if (!destino)
         return false;
     TrabalhoRaw trabalho(destino->name, "Spooler Document Name");
-    if (trabalho.criado() && trabalho.transfere("Spooler Document Name", texto.toUtf8()))
-        trabalho.escalona();
-    return true;
+    return trabalho.criado() && trabalho.transfere("Spooler Document Name", texto.toUtf8()) && trabalho.escalona();
 }
 
 ResultadoSpool EnviaArquivoSpool(const QString &arquivo, const QString &impressora)

@@ -5,8 +5,8 @@
 
 // Sends the text as a RAW document named "Spooler Document Name" to the first installed printer
 // whose name contains the filter (ignoring case), or to the default printer when none does.
-// Returns false when there is no printer to send to at all; a failure of the job itself is
-// silent: the document is abandoned.
+// Returns false when there is no printer to send to or the job could not be created, sent or
+// scheduled; the document is then abandoned.
 bool EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto);
 
 // Steps of a job made from a print file, as the spooler reports them.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Every test here runs with the stations' settings: decimal comma, "dd/mm/yyyy".
@@ -67,6 +69,26 @@ TEST_F(VariantTest, TextToNumbers)
     EXPECT_THROW(Variant("12.5").toDouble(), VariantConversionError);
     EXPECT_THROW(Variant("abc").toInt(), VariantConversionError);
     EXPECT_THROW(Variant("").toDouble(), VariantConversionError);
+}
+
+// The error's text is UTF-8, as every reader of what() decodes it.
+TEST_F(VariantTest, AFailedConversionNamesTheValueAndTheTargetInUtf8)
+{
+    const struct {
+        std::function<void()> converte;
+        const char *mensagem;
+    } casos[] = {
+        {[] { Variant(QStringLiteral("ação")).toDouble(); }, "Não é possível converter \"ação\" em número"},
+        {[] { Variant(3e9).toInt(); }, "Não é possível converter \"3000000000\" em inteiro"},
+    };
+    for (const auto &caso : casos) {
+        try {
+            caso.converte();
+            ADD_FAILURE() << caso.mensagem;
+        } catch (const VariantConversionError &erro) {
+            EXPECT_STREQ(erro.what(), caso.mensagem);
+        }
+    }
 }
 
 TEST_F(VariantTest, RealsToIntegers)

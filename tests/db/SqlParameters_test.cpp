@@ -42,4 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "select $1 /* :b */, ':c', $2 from t"},
         ParameterCase{"select : x from t", "select : x from t", {}, "select : x from t"}));
 
+TEST(SqlParametersWrittenNames, KeepTheSpellingOfTheStatement)
+{
+    const ParsedSql parsed = parseSqlParameters(QStringLiteral("where x = :empresa or y = :Empresa and z = :CODIGO_barra"));
+    EXPECT_EQ(parsed.writtenNames, (QStringList{QStringLiteral("empresa"), QStringLiteral("Empresa"), QStringLiteral("CODIGO_barra")}));
+    EXPECT_EQ(parsed.names, (QStringList{QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA"), QStringLiteral("CODIGO_BARRA")}));
+}
+
 } // namespace

@@ -120,6 +120,29 @@ TEST_F(ImprimeEtiquetaZPLTest, EachFailureRaisesItsMessage)
               QStringLiteral("Atenção Problemas no parâmetro PESO com valor abc e tipo de dados 6"));
 }
 
+// Names are looked up ignoring case, and the messages show them as the layout's SQL writes them.
+TEST_F(ImprimeEtiquetaZPLTest, ParameterMessagesShowTheNameAsTheSqlWritesIt)
+{
+    TParametrosEtiquetaList textoComoNumero;
+    textoComoNumero.Add(QStringLiteral("PESO"), Variant(QStringLiteral("abc")), ftFloat);
+    const struct {
+        const char *sql;
+        const char *mensagem;   // %1 is the layout's key
+    } casos[] = {
+        {"SELECT 1 \"A\" FROM dual WHERE :codigo_Barra IS NULL",
+         "Parâmetro (codigo_Barra) informado no SQL do Layout de Etiqueta (%1) não previsto na Rotina de Impressão"},
+        {"SELECT 1 \"A\" FROM dual WHERE :peso > 0 AND :Cracha IS NULL",
+         "Parâmetro (Cracha) informado no SQL do Layout de Etiqueta (%1) não previsto na Rotina de Impressão"},
+        {"SELECT 1 \"A\" FROM dual WHERE :Peso > 0", "Atenção Problemas no parâmetro Peso com valor abc e tipo de dados 6"},
+    };
+    const QString porta = portaRecusada();
+    for (const auto &caso : casos) {
+        const double id = ErpBuilders::criaLayout({.sql = QString::fromUtf8(caso.sql), .zpl = QStringLiteral("^XA^XZ")});
+        const QString esperado = QString::fromUtf8(caso.mensagem).replace(QStringLiteral("%1"), idTexto(id));
+        EXPECT_EQ(erroDe([&] { ImprimeEtiquetaZPL(textoComoNumero, porta, {}, id, QStringLiteral("1")); }), esperado) << caso.sql;
+    }
+}
+
 TEST_F(ImprimeEtiquetaZPLTest, APortThatRefusesGivesThePortMessage)
 {
     const double id = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});

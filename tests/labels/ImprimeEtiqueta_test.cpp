@@ -205,6 +205,25 @@ TEST_F(ImprimeEtiquetaFixaTest, NoDataRowWithdrawsTheLotEntryWithItsParametersAn
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
 }
 
+// Each parameter is listed once, with its value, as the layout's SQL first writes its name.
+TEST_F(ImprimeEtiquetaFixaTest, NoDataRowListsTheParametersAsTheSqlWritesThem)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const double layout = criaLayoutFixo(QStringLiteral("SELECT CURRENT_DATE \"DATA\", 1 \"VALOR\", 'x' \"NOME\" FROM dual "
+                                                         "WHERE :numero_Caixa = 'nenhuma' AND :NUMERO_CAIXA IS NOT NULL "
+                                                         "AND :Cracha IS NULL"));
+    executa(jobComLote(porta, layout, caixa("FX-9")));
+
+    const QString esperado = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: "
+                                            "numero_Caixa = %2\rCracha = \rTotal parametros: 2")
+                                 .arg(k(layout), caixa("FX-9"));
+    EXPECT_EQ(motivo(caixa("FX-9")).toString(), QStringLiteral("02-") + esperado);
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(mensagens.vistas()[0].texto, esperado);
+}
+
 TEST_F(ImprimeEtiquetaFixaTest, APortThatCannotBeOpenedWithdrawsWithFailedPrintingAndRemovesThePrintFile)
 {
     MensagensDeTeste mensagens;

@@ -39,6 +39,14 @@ public:
     }
 
     ImpressoraRedeDeTeste &impressora() { return impressora_; }
+    // The queue stays installed but refuses every new job.
+    void recusaTrabalhos() const
+    {
+        QProcess processo;
+        processo.start(QStringLiteral("cupsreject"), {nome_});
+        processo.waitForFinished(30000);
+        EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+    }
 
 private:
     static void lpadmin(const QStringList &argumentos)
@@ -139,6 +147,30 @@ TEST_F(SpoolImpressoraTest, GenericWithNoPrinterToSendToIsAFailedOutput)
     ASSERT_EQ(mensagens.vistas().size(), 1);
     EXPECT_EQ(mensagens.vistas()[0].texto, QString::fromUtf8("Problemas ao abrir conexão com a porta Generic da impressora !"));
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
+}
+
+// The printer is there but its queue takes no job: the label did not print, on both routes.
+TEST_F(SpoolImpressoraTest, GenericWhoseQueueRefusesTheJobIsAFailedOutput)
+{
+    MensagensDeTeste mensagens;
+    FilaCups padrao(nome("Padrao"), true);
+    FilaCups recusa(nome("Generic_recusa"), false);
+    recusa.recusaTrabalhos();
+    const QString arquivo = arquivoDeImpressao("etiqueta_4", "A\r\n");
+
+    try {
+        EnviaParaPorta(QStringLiteral("^XA^XZ"), QStringLiteral("GENERIC"));
+        ADD_FAILURE() << "a label its queue refused counted as printed";
+    } catch (const StationError &erro) {
+        EXPECT_EQ(erro.message(), QString::fromUtf8("Problemas ao abrir conexão com a porta GENERIC da impressora !"));
+    }
+
+    TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
+    EXPECT_TRUE(thread.ImprimeArquivoPorta(arquivo, QStringLiteral("Generic"))) << "the print file counted as printed";
+    ASSERT_EQ(mensagens.vistas().size(), 1);
+    EXPECT_EQ(mensagens.vistas()[0].texto, QString::fromUtf8("Problemas ao abrir conexão com a porta Generic da impressora !"));
+    EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
+    EXPECT_TRUE(padrao.impressora().documentos().isEmpty());
 }
 
 TEST_F(SpoolImpressoraTest, TsprnPrintsTheTextAsPagesOnTheSelectedPrinter)

@@ -1,8 +1,11 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include "core/NumberPattern.h"
+#include "db/SqlLexer.h"
+#include "labels/ConsultaSaldoRastreio.h"
 #include "labels/ImpressoraDeTeste.h"
 #include "station/EsperaCondicao.h"
+#include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
 #include "core/QtPrinters.h"
@@ -104,6 +107,96 @@ TEST_F(ValidaEtiquetaTest, BoundaryValuesPass)
     const auto [vistas, passou] = valida(job);
     EXPECT_TRUE(vistas.isEmpty()) << vistas.value(0).texto.toStdString();
     EXPECT_TRUE(passou);
+}
+
+// A fresh order for product 123 (group 1) whose traced pieces leave 2: 6 heads deboned on a "D"
+// line (4 of a raw material of the group, 2 of another product) at factor 2 make 12 pieces; out
+// went 3 of the product itself, 4 of the group's product 789 on its own item at factor 2 (counted
+// 4 / 2 * 2), and by composition the larger of 2 (two boxes of A) and 1 (B), both of the component
+// group, plus 1 of C, composed by the product's group.
+class PecasRastreadasTest : public ValidaEtiquetaTest {
+protected:
+    void SetUp() override
+    {
+        const auto k = [](double chave) { return QString::number(chave, 'f', 0); };
+        const double linha = ErpBuilders::criaLinha();
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set tipo_processo = 'D' where id_linha_producao = %1").arg(k(linha)));
+        ordem = ErpBuilders::criaOrdemItem({.linha = linha, .produto = 1});
+        database().execute(QStringLiteral("update xerma_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = 2 "
+                                          "where id_item_tabela_pcp = %1").arg(k(ordem.item)));
+        const double itemGrupo = ErpBuilders::novaChave();
+        database().execute(QStringLiteral("insert into xerma_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+                                          "sequencial_produto, fator_rastreabilidade_desossa) values (%1, %2, 3, 2)")
+                               .arg(k(itemGrupo), k(ordem.tabela)));
+
+        const double grupoComponente = ErpBuilders::novaChave();
+        database().execute(QStringLiteral("insert into xerma_pcp.grupo (id_grupo, descricao) values (%1, 'COMPONENTE')").arg(k(grupoComponente)));
+        const double a = ErpBuilders::criaProduto(), b = ErpBuilders::criaProduto(), c = ErpBuilders::criaProduto();
+        database().execute(QStringLiteral("update xerma_ven.produto set id_grupo = %1 where sequencial_produto in (%2, %3)")
+                               .arg(k(grupoComponente), k(a), k(b)));
+        database().execute(QStringLiteral("insert into xerma_pcp.familia_composicao_produto values (%1, 1, %2), (%3, %4, 1)")
+                               .arg(k(ErpBuilders::novaChave()), k(grupoComponente), k(ErpBuilders::novaChave()), k(c)));
+        database().execute(QStringLiteral("insert into xerma_pcp.grupo_materia_prima values (%1, 1, 4)").arg(k(ErpBuilders::novaChave())));
+
+        const double desossa = ErpBuilders::novaChave();
+        database().execute(QStringLiteral("insert into xerma_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, id_linha_producao) "
+                                          "values (%1, %2, %3)").arg(k(desossa), k(ordem.tabela), k(linha)));
+        for (const double produto : {4, 4, 4, 4, 2, 2})
+            database().execute(QStringLiteral("insert into xerma_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, "
+                                              "sequencial_produto) values (%1, %2, %3)")
+                                   .arg(k(ErpBuilders::novaChave()), k(desossa), k(produto)));
+
+        const struct {
+            double produto;
+            double item;
+            int quantidade;
+        } saidas[] = {{1, ordem.item, 3}, {3, itemGrupo, 4}, {a, 0, 1}, {a, 0, 1}, {b, 0, 1}, {c, 0, 1}};
+        for (const auto &saida : saidas)
+            database().execute(QStringLiteral("insert into xerma_pcp.lote_entrada (id_lote_entrada, sequencial_produto, "
+                                              "quantidade, id_tabela_pcp, id_item_tabela_pcp) values (%1, %2, %3, %4, %5)")
+                                   .arg(k(ErpBuilders::novaChave()), k(saida.produto), QString::number(saida.quantidade),
+                                        k(ordem.tabela), saida.item != 0 ? k(saida.item) : QStringLiteral("null")));
+    }
+
+    TEtiqueta job(int pecas) const
+    {
+        TEtiqueta job = jobValido();
+        job.validaPcPrdRastreabilidade = true;
+        job.operacaoProcessoTela = QStringLiteral("RE");
+        job.idTabelaPcp = Variant(ordem.tabela);
+        job.idItemTabelaPcp = Variant(ordem.item);
+        job.qtdPC = pecas;
+        return job;
+    }
+
+    ErpBuilders::OrdemCriada ordem{};
+};
+
+TEST_F(PecasRastreadasTest, PiecesUpToWhatTheTracedRawMaterialLeavesPass)
+{
+    const auto [vistas, passou] = valida(job(2));
+    EXPECT_TRUE(vistas.isEmpty()) << vistas.value(0).texto.toStdString();
+    EXPECT_TRUE(passou);
+}
+
+TEST_F(PecasRastreadasTest, OnePieceMoreFailsWithWhatRemains)
+{
+    const auto [vistas, passou] = valida(job(3));
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_EQ(vistas[0].texto, QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (3) ultrapassou "
+                                              "a quantidade restante possível(2) em Relação a Matéria Prima que Entrou na Produção!"));
+    EXPECT_EQ(vistas[0].tamanhoFonte, 18);
+    EXPECT_FALSE(passou);
+}
+
+// Older servers refuse LATERAL; a check that cannot run refuses the label without a word.
+TEST(SqlRastreabilidadePecas, UsesNoLateralJoin)
+{
+    for (const SqlSegment &trecho : splitSql(SqlRastreabilidadePecas())) {
+        if (trecho.kind == SqlSegment::Kind::Code) {
+            EXPECT_FALSE(trecho.text.contains(QStringLiteral("LATERAL"), Qt::CaseInsensitive)) << trecho.text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -245,6 +246,30 @@ TEST_F(TThreadLeituraTest, DatabaseErrorEndsTheRunAfterOneLogRow)
     EXPECT_EQ(linhas[0].mensagem, MensagensErro::ERROR_0016);
     // The station log keeps the database's own text.
     EXPECT_TRUE(logEstacao().contains(QStringLiteral("coluna_que_nao_existe")));
+}
+
+// Plant IT reads the log as UTF-8: an error text with accents comes back as it was written.
+TEST_F(TThreadLeituraTest, AConversionErrorReachesTheStationLogInPlainUtf8)
+{
+    const QString leitura = QStringLiteral("0000000010000003007R1012%10250g");
+    EstacaoEmTeste estacao([](TThreadLeitura &, ValoresCaixa &) { Variant(QStringLiteral("ação")).toDouble(); });
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(controlador.envia(leitura));
+    ASSERT_TRUE(esperaCondicao([&] { return logEstacao().contains(QStringLiteral("fim da execução (erro)")); }));
+
+    QFile arquivo(StationLog::arquivoAtual());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8(arquivo.readAll());
+    EXPECT_FALSE(utf8.hasError()) << "the log is not UTF-8";
+    const QStringList erros = texto.split(QLatin1Char('\n')).filter(QStringLiteral("execução encerrada por erro"));
+    ASSERT_EQ(erros.size(), 1) << texto.toStdString();
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("execução encerrada por erro: Não é possível converter \"ação\" em número "
+                                                 "(leitura: \"%1\"")
+                                      .arg(leitura)))
+        << erros[0].toStdString();
 }
 
 TEST_F(TThreadLeituraTest, AutomaticRestartBringsTheStationBackToRunning)
