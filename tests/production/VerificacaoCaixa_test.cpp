@@ -206,4 +206,20 @@ TEST_F(LinhaErroTest, ErrorRowCarriesTheProductionDateAndOrderWhenKnown)
     EXPECT_TRUE(valor(linhaLog.arg("id_linha_producao").arg(qint64(idSemOrdem))).isNull());
 }
 
+// A reading longer than the log's text column (padded with tabs: the database itself would cut
+// trailing blanks) is cut to the column in the error row, so that the row is still written.
+TEST_F(LinhaErroTest, ALongReadingIsCutToTheLogColumnInTheErrorRow)
+{
+    ContextoProducao ctx = contexto();
+    ValoresCaixa c = caixa(leituraDe("123", 99999, 12, 20500) + QString(4100, QLatin1Char('\t')));
+    VerificaCaixa(ctx, c);
+    ASSERT_EQ(c.vERRO, ERROR_0004);
+    double id = 0;
+    ASSERT_NO_THROW(id = GravaProducaoAutomatica(LinhaErroCaixa(c, linha().vLinhaProducao)));
+    EXPECT_EQ(valor(QStringLiteral("select string_plc from xerma_pcp.producao_automatica where id_producao_automatica = %1")
+                        .arg(qint64(id)))
+                  .toString(),
+              c.FRetorno.left(4000));
+}
+
 } // namespace
