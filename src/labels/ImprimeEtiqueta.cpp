@@ -197,8 +197,7 @@ void TGeraEtiquetaTesteira::MarcaRegistroAbate()
         q.add(set);
         q.add(QStringLiteral(" WHERE 1 = 1 ") + chave + condicao);
         q.bindText(QStringLiteral("CRACHA"), etiqueta.cracha);
-        q.bind(QStringLiteral("DATA_ABATE"), etiqueta.dataAbate.isEmptyOrNull() ? Variant(Variant::null)
-                                                                              : Variant(etiqueta.dataAbate.toDateTime()));
+        q.bind(QStringLiteral("DATA_ABATE"), diaOuNulo(etiqueta.dataAbate));
         q.bind(QStringLiteral("CODIGO_EMPRESA"), numeroOuNulo(etiqueta.codigoEmpresa));
         q.exec();
         return q.rowsAffected();

@@ -40,16 +40,6 @@ Variant dataTruncada(DateTime data)
     return Variant(data.date());
 }
 
-Variant dataOuNula(const Variant &data)
-{
-    return data.isEmptyOrNull() ? Variant(Variant::null) : Variant(data.toDateTime());
-}
-
-Variant textoOuNulo(const Variant &valor)
-{
-    return valor.isEmptyOrNull() ? Variant(Variant::null) : Variant(valor.toString());
-}
-
 // "reading%pieces%gramsg" of the automation row; null when it cannot be built.
 Variant stringPlc(const TEtiqueta &e)
 {
@@ -104,7 +94,7 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
         q.bindReal(QStringLiteral("sequencial_produto"), e.sequencialProduto);
         q.bindReal(QStringLiteral("peso"), e.pesoLiquido);
         q.bindReal(QStringLiteral("tipo_movimento"), e.tipoMovimento);
-        q.bindText(QStringLiteral("especie_movimento"), e.especieMovimento);
+        q.bind(QStringLiteral("especie_movimento"), textoOuNulo(e.especieMovimento));
         q.bindReal(QStringLiteral("id_parametro_lote"), e.idParametroLote);
         q.bind(QStringLiteral("data_validade"), dataTruncada(e.dataValidade));
         q.bindInteger(QStringLiteral("quantidade"), e.qtdPC);
@@ -119,19 +109,19 @@ void TGeraEtiquetaTesteira::GeraLoteEntrada()
         q.bind(QStringLiteral("id_idioma"), e.idIdioma.isEmpty() ? Variant(Variant::null) : e.idIdioma);
         q.bind(QStringLiteral("id_item_tabela_pcp"), numeroOuNulo(e.idItemTabelaPcp));
         q.bind(QStringLiteral("data_impressa"), dataTruncada(e.dataImpressa));
-        q.bind(QStringLiteral("data_abate"), dataOuNula(e.dataAbate));
+        q.bind(QStringLiteral("data_abate"), diaOuNulo(e.dataAbate));
         q.bind(QStringLiteral("id_lote_anterior"), numeroOuNulo(e.idLoteAnteriorRep));
-        q.bind(QStringLiteral("data_congelamento"), dataOuNula(e.dataCongelamento));
+        q.bind(QStringLiteral("data_congelamento"), diaOuNulo(e.dataCongelamento));
         q.bind(QStringLiteral("sexo"), textoOuNulo(e.sexo));
-        q.bindText(QStringLiteral("codigo_sif"), e.codigoSif);
+        q.bind(QStringLiteral("codigo_sif"), textoOuNulo(e.codigoSif));
         q.bind(QStringLiteral("id_local_producao"), numeroOuNulo(e.idLocalProducao));
         q.bindReal(QStringLiteral("id_linha_producao"), e.idLinhaProducao);
         q.bind(QStringLiteral("id_ordem_venda"), numeroOuNulo(e.idOrdemVenda));
         q.bind(QStringLiteral("id_pallet"), numeroOuNulo(e.idPallet));
-        q.bindText(QStringLiteral("nome_terminal"), e.nomeTerminal);
+        q.bind(QStringLiteral("nome_terminal"), textoOuNulo(e.nomeTerminal));
         q.bind(QStringLiteral("peso_padrao_real"), chaveOuNulo(e.pesoPadraoReal));
         q.bind(QStringLiteral("ID_PROCESSO"), chaveOuNulo(e.idProcesso));
-        q.bindText(QStringLiteral("AGRUPARPROCESSO"), e.agruparProcesso);
+        q.bind(QStringLiteral("AGRUPARPROCESSO"), textoOuNulo(e.agruparProcesso));
         q.bindReal(QStringLiteral("UTILIZA_PROCESSO_PRODUCAO"), e.utilizaProcessoProducao ? 1 : 0);
         q.bindReal(QStringLiteral("QTDE_VARA"), e.qtdeVara);
         q.bind(QStringLiteral("ID_RECIPIENTE_INDUSTRIAL"), chaveOuNulo(e.idRecipienteIndustrial));
@@ -247,7 +237,7 @@ void TGeraEtiquetaTesteira::gravaProducaoAutomatica()
     q.bindReal(QStringLiteral("id_linha_producao"), e.idLinhaProducao);
     q.bindReal(QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID);
     q.bind(QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
-    q.bindDateTime(QStringLiteral("data_producao"), e.dataProducao);
+    q.bindDateTime(QStringLiteral("data_producao"), e.dataProducao.date());
     q.bind(QStringLiteral("string_plc"), stringPlc(e));
     q.bindText(QStringLiteral("mensagem_erro"), QStringLiteral("Gerado Lote Entrada (Saída de Produção)"));
     q.bind(QStringLiteral("id_tabela_pcp"), numeroOuNulo(e.idTabelaPcp));

@@ -111,7 +111,8 @@ BindsLayout MontaBindsLayoutFixo(const TGeraEtiquetaTesteira &thread, const QStr
         Variant valor = p.valor();
         if (nome == QLatin1String("CODIGO_EMPRESA") && valor.toString().trimmed().isEmpty())
             valor = e.codigoEmpresa;
-        liga(nome, p.tipo, valor);
+        // A fixed layout takes the expiry date as a date.
+        liga(nome, nome == QLatin1String("DATA_VALIDADE") ? quint8(ftDate) : p.tipo, valor);
         if (nome == QLatin1String("CODIGO_EMPRESA"))
             liga(QStringLiteral("EMPRESA"), ftFloat, valor);
     }

@@ -44,6 +44,8 @@ Variant valorTipado(const TParametrosEtiqueta &parametro)
         return Variant(valor.toInt64());
     case ftFloat:
         return Variant(valor.toDouble());
+    case ftDate:
+        return Variant(valor.toDateTime().date());
     case ftDateTime:
         return Variant(valor.toDateTime());
     default:

@@ -12,6 +12,7 @@ enum TipoDadoParametro : quint8 {
     ftString = 1,
     ftInteger = 3,
     ftFloat = 6,
+    ftDate = 9,        // the day only, without the time of day
     ftDateTime = 11,
 };
 

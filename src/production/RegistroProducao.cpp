@@ -3,6 +3,7 @@
 #include "db/DatabaseHelpers.h"
 #include "db/Query.h"
 #include "labels/GeraNumeroCaixa.h"
+#include "labels/ValorBind.h"
 #include "production/ConclusaoItem.h"
 #include "production/ContextoProducao.h"
 #include "production/EtiquetaCaixa.h"
@@ -40,11 +41,6 @@ Variant ouNulo(double valor)
     return valor == 0 ? Variant(Variant::null) : Variant(valor);
 }
 
-Variant ouNulo(const QString &texto)
-{
-    return texto.isEmpty() ? Variant(Variant::null) : Variant(texto);
-}
-
 Variant parametro(const Query &parametros, const char *nome)
 {
     return parametros.isActive() && !parametros.eof() ? parametros.field(QLatin1String(nome)) : Variant(Variant::null);
@@ -56,12 +52,12 @@ void montaLoteEntrada(Query &q, ContextoProducao &contexto, const ValoresCaixa &
     const Variant ordemVenda = caixa.item.id_ordem_venda;
     q.setSql(sqlInsereLoteEntrada());
     q.bindReal(QStringLiteral("id_lote_entrada"), caixa.vIdLoteEntrada);
-    q.bind(QStringLiteral("numero_caixa"), ouNulo(caixa.numeroCaixa));
+    q.bind(QStringLiteral("numero_caixa"), textoOuNulo(caixa.numeroCaixa));
     q.bind(QStringLiteral("data_producao"), caixa.data_producao);
     q.bindReal(QStringLiteral("sequencial_produto"), Variant(caixa.FSequencialProduto).toDouble());
     q.bindReal(QStringLiteral("peso"), caixa.Peso_Gravar);
     q.bind(QStringLiteral("tipo_movimento"), parametro(contexto.Q_Parametros, "producao"));
-    q.bind(QStringLiteral("especie_movimento"), ouNulo(caixa.v_especieMovimento));
+    q.bind(QStringLiteral("especie_movimento"), textoOuNulo(caixa.v_especieMovimento));
     q.bind(QStringLiteral("data_validade"), caixa.data_Validade);
     q.bindReal(QStringLiteral("quantidade"), Variant(caixa.FPecas.trimmed()).toDouble());
     q.bindText(QStringLiteral("tipo_embalagem"), QStringLiteral("1"));
@@ -74,9 +70,9 @@ void montaLoteEntrada(Query &q, ContextoProducao &contexto, const ValoresCaixa &
     q.bindDateTime(QStringLiteral("data_etiqueta"), dataEtiqueta);
     q.bindReal(QStringLiteral("id_idioma"), caixa.idioma_padrao);
     q.bind(QStringLiteral("data_impressa"), caixa.data_impressa);
-    q.bind(QStringLiteral("sexo"), ouNulo(caixa.sexo));
-    q.bind(QStringLiteral("origem"), ouNulo(caixa.Origem));
-    q.bindText(QStringLiteral("nome_terminal"), contexto.nomeEstacao);
+    q.bind(QStringLiteral("sexo"), textoOuNulo(caixa.sexo));
+    q.bind(QStringLiteral("origem"), textoOuNulo(caixa.Origem));
+    q.bind(QStringLiteral("nome_terminal"), textoOuNulo(contexto.nomeEstacao));
     q.bindReal(QStringLiteral("id_tabela_pcp"), caixa.item.id_tabela_pcp);
     q.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
     q.bind(QStringLiteral("id_parametro_lote"), ouNulo(caixa.parametro_lote));
@@ -84,7 +80,7 @@ void montaLoteEntrada(Query &q, ContextoProducao &contexto, const ValoresCaixa &
     q.bind(QStringLiteral("codigo_sif"), parametro(contexto.Q_Parametros, "sif"));
     q.bind(QStringLiteral("id_ordem_venda"),
            ordemVenda.isEmptyOrNull() || ordemVenda.toString().trimmed().isEmpty() ? Variant(Variant::null) : ordemVenda);
-    q.bind(QStringLiteral("data_abate"), caixa.data_abate);
+    q.bind(QStringLiteral("data_abate"), diaOuNulo(caixa.data_abate));
     q.bindReal(QStringLiteral("peso_padrao_real"), caixa.vPesoPadraoReal);
     q.bindReal(QStringLiteral("id_processo"), caixa.vIdProcesso);
 }
@@ -96,7 +92,7 @@ LinhaProducaoAutomatica linhaSucesso(const ContextoProducao &contexto, const Val
     linha.idPreEtiqueta = Variant(Variant(caixa.FNumeroCaixa.trimmed()).toDouble());
     linha.idLoteEntrada = Variant(caixa.vIdLoteEntrada);
     linha.dataProducao = caixa.data_producao;
-    linha.stringPlc = ouNulo(caixa.FRetorno);
+    linha.stringPlc = textoOuNulo(caixa.FRetorno);
     linha.mensagemErro = Variant(QStringLiteral("Gerado Lote Entrada"));
     linha.idTabelaPcp = ouNulo(caixa.item.id_tabela_pcp);
     return linha;

@@ -2,6 +2,7 @@
 
 #include "core/FormatSettings.h"
 #include "db/Query.h"
+#include "labels/ValorBind.h"
 #include "station/MensagensErro.h"
 #include "station/ValoresCaixa.h"
 
@@ -9,6 +10,11 @@ namespace {
 
 // The text column's size; a longer reading from the line is cut so that its row is still written.
 constexpr int tamanhoStringPlc = 4000;
+
+Variant cortaStringPlc(const Variant &leitura)
+{
+    return leitura.type() == Variant::Type::Text ? Variant(leitura.toString().left(tamanhoStringPlc)) : leitura;
+}
 
 // The pre-label number as a number; null when there is none or it is not a number (a garbled
 // reading still gets its row, with the reading in string_plc).
@@ -18,11 +24,6 @@ Variant numeroPreEtiqueta(const QString &numero)
         return Variant(Variant::null);
     const std::optional<double> valor = FormatSettings::current().parseNumber(numero);
     return valor ? Variant(*valor) : Variant(Variant::null);
-}
-
-Variant textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? Variant(Variant::null) : Variant(texto);
 }
 
 // The production date as text in the process's date format (the session reads it with its own).
@@ -37,7 +38,7 @@ LinhaProducaoAutomatica linhaDaCaixa(const ValoresCaixa &caixa)
     linha.idPreEtiqueta = numeroPreEtiqueta(caixa.FNumeroCaixa);
     linha.idLoteEntrada = caixa.vIdLoteEntrada > 0 ? Variant(caixa.vIdLoteEntrada) : Variant(Variant::null);
     linha.dataProducao = dataComoTexto(caixa.data_producao);
-    linha.stringPlc = textoOuNulo(caixa.FRetorno.left(tamanhoStringPlc));
+    linha.stringPlc = textoOuNulo(caixa.FRetorno);
     linha.mensagemErro = textoOuNulo(caixa.vERRO);
     linha.idTabelaPcp = numeroPreEtiqueta(caixa.numero_op);
     return linha;
@@ -77,7 +78,7 @@ void InsereProducaoAutomatica(double idProducaoAutomatica, const LinhaProducaoAu
     q.bind(QStringLiteral("id_pre_etiqueta"), linha.idPreEtiqueta);
     q.bind(QStringLiteral("id_lote_entrada"), linha.idLoteEntrada);
     q.bind(QStringLiteral("data_producao"), linha.dataProducao);
-    q.bind(QStringLiteral("string_plc"), linha.stringPlc);
+    q.bind(QStringLiteral("string_plc"), cortaStringPlc(linha.stringPlc));
     q.bind(QStringLiteral("mensagem_erro"), linha.mensagemErro);
     q.bind(QStringLiteral("id_tabela_pcp"), linha.idTabelaPcp);
     q.exec();

@@ -25,7 +25,7 @@ double NovoIdProducaoAutomatica();
 void MontaNovoIdProducaoAutomatica(Query &q);
 double NovoIdLido(const Query &q);
 
-// Inserts the row under that key.
+// Inserts the row under that key; a reading longer than its column is cut to the column.
 void InsereProducaoAutomatica(double idProducaoAutomatica, const LinhaProducaoAutomatica &linha);
 
 // The row of a box that failed a check: the line (null when 0), the pre-label number (null when

@@ -57,8 +57,9 @@ struct ProcessoTela {
     double codigo_almoxarifado = 0;
 };
 
-// The values of the box in hand, reset at the start of every cycle (LimpaVariaveis). The box
-// steps read and fill them; the error path and the log rows take them as they stand.
+// The values of the box in hand, reset at the start of every cycle (LimpaVariaveis) except the
+// language of the last item. The box steps read and fill them; the error path and the log rows
+// take them as they stand.
 struct ValoresCaixa {
     QString vERRO;               // the cycle's coded error; empty while the box is good
 
@@ -125,7 +126,13 @@ struct ValoresCaixa {
     bool validaPesoMinimoMaximo = false;
     bool layout_padrao = true;
 
-    void LimpaVariaveis() { *this = ValoresCaixa(); }
+    // A box refused before its order is known gets its error label in the last item's language.
+    void LimpaVariaveis()
+    {
+        const double idioma = idioma_padrao;
+        *this = ValoresCaixa();
+        idioma_padrao = idioma;
+    }
 };
 
 // What the worker keeps from box to box.

@@ -5,6 +5,8 @@
 #include "production/EtiquetaCaixa.h"
 #include "station/EstacaoEmTeste.h"
 #include "station/MensagensErro.h"
+#include "station/ProducaoCaixa.h"
+#include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
 #include "core/QtPrinters.h"
@@ -174,6 +176,37 @@ TEST_F(EtiquetasDaEstacaoTest, ABoxRefusedBeforeAnyIdentifiedBoxUsesTheSelectedL
     EXPECT_EQ(resposta, toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0004));
     ASSERT_EQ(etiquetas, 1) << (mensagens.vistas().isEmpty() ? std::string("no message") : mensagens.vistas()[0].texto.toStdString());
     EXPECT_TRUE(QString::fromUtf8(impressora.documentos()[0]).contains(MensagensErro::ERROR_0004));
+}
+
+// The real steps: a box of item 6005 (language 1) is recorded, then a box whose pre-label does
+// not exist is refused before any order is known; its error label keeps the last item's language.
+TEST_F(EtiquetasDaEstacaoTest, AnErrorLabelBeforeTheOrderIsKnownIsInTheLastItemsLanguage)
+{
+    const double layoutErro = ErpBuilders::criaLayout(
+        {.sql = QStringLiteral("SELECT :ID_IDIOMA \"IDIOMA\" FROM dual WHERE :NUMERO_CAIXA IS NOT NULL"),
+         .zpl = QStringLiteral("^XA^FDIDIOMA <<IDIOMA>>^FS^XZ")});
+    database().execute(QStringLiteral("update xerma_pcp.linha_producao set id_layout_pre_etq_erro = %1 where id_linha_producao = 3")
+                           .arg(layoutErro, 0, 'f', 0));
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    MensagensDeTeste mensagens;
+    QTcpSocket controlador;
+    inicia(estacao, controlador);
+
+    EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003005R1012%20500g")).first,
+              toWindows1252(QStringLiteral("200: Transação OK")));
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossServerAutomatizacao));
+    EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000099999R1012%20500g")).first,
+              toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0004));
+
+    QList<QByteArray> etiquetasErro;
+    EXPECT_TRUE(esperaCondicao([&] {
+        etiquetasErro.clear();
+        for (const QByteArray &documento : impressora.documentos())
+            if (documento.startsWith("^XA^FDIDIOMA"))
+                etiquetasErro << documento;
+        return !etiquetasErro.isEmpty();
+    }));
+    EXPECT_EQ(etiquetasErro, QList<QByteArray>{"^XA^FDIDIOMA 1^FS^XZ\r\n"});
 }
 
 } // namespace

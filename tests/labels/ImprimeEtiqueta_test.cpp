@@ -258,6 +258,45 @@ TEST_F(ImprimeEtiquetaFixaTest, AWithdrawalThatFailsStillRecordsTheLayoutsUse)
                                       .arg(k(layout))).isNull());
 }
 
+// A fixed layout's statement gets the expiry date as a date: the day, at midnight.
+TEST_F(ImprimeEtiquetaFixaTest, AFixedLayoutGetsTheExpiryDateWithoutTheTimeOfDay)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("lp0"));
+    const double layout = criaLayoutFixo(QStringLiteral(
+        "SELECT CAST('2024-02-01' AS TIMESTAMP) \"DATA\", 1234.5 \"VALOR\", "
+        "TO_CHAR(CAST(:DATA_VALIDADE AS TIMESTAMP), 'DD/MM/YYYY HH24:MI:SS') \"NOME\" "
+        "FROM generate_series(1, 2) WHERE :NUMERO_CAIXA IS NOT NULL"));
+    TEtiqueta job = jobComLote(porta, layout, caixa("FX-10"));
+    job.dataValidade = DateTime::fromParts(2024, 4, 4, 14, 35, 20);
+    executa(job);
+
+    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("LOTE: 01/02/241234,5004/04/2024 00:00:00")));
+}
+
+// The slaughter record of the badge is found by its slaughter day, whatever time of day the
+// job's slaughter date carries.
+TEST_F(ImprimeEtiquetaFixaTest, TheSlaughterRecordOfTheBadgeIsMarkedPrintedByItsDay)
+{
+    MensagensDeTeste mensagens;
+    QTemporaryDir pasta;
+    const double registro = ErpBuilders::novaChave();
+    database().execute(QStringLiteral("insert into xerma_pec.registro_abate (id_registro_abate, codigo_empresa, cracha, data_abate, "
+                                      "imprimiu) values (%1, 1, '4711', timestamp '2024-02-01 00:00:00', 0)").arg(k(registro)));
+    TEtiqueta job = jobComLote(pasta.filePath(QStringLiteral("lp0")), criaLayoutFixo(dados), caixa("FX-11"));
+    job.setaImpressaoClassificacaoFinalRastreabilidade = true;
+    job.cracha = QStringLiteral("4711-02");
+    job.dataAbate = Variant(DateTime::fromParts(2024, 2, 1, 9, 15, 0));
+    job.codigoEmpresa = Variant(1.0);
+    executa(job);
+
+    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+    EXPECT_EQ(database().value(QStringLiteral("select imprimiu from xerma_pec.registro_abate where id_registro_abate = %1")
+                                   .arg(k(registro))).toInt(), 1);
+}
+
 TEST_F(ImprimeEtiquetaFixaTest, AnInactiveLayoutShowsBothMessagesAndWithdrawsAsAPrintingError)
 {
     MensagensDeTeste mensagens;

@@ -103,6 +103,66 @@ TEST_F(LoteEntradaEtiquetaTest, TheLotEntryKeepsNullsForZeroKeysAndTheAutomation
               QStringLiteral("ABC%12%10500g|Gerado Lote Entrada (Saída de Produção)|0"));
 }
 
+// The date columns of the box and of its automation row hold the day only, whatever time of
+// day the job's dates carry: the ERP compares them with dates.
+TEST_F(LoteEntradaEtiquetaTest, DateColumnsHoldTheDayWithoutTheTimeOfDay)
+{
+    const DateTime tarde = DateTime::fromParts(2024, 3, 5, 14, 35, 20);
+    TEtiqueta job = jobQueGrava(QStringLiteral("LE-D"));
+    job.dataProducao = tarde;
+    job.dataImpressa = tarde;
+    job.dataValidade = tarde + 30;
+    job.dataAbate = Variant(tarde - 2);
+    job.dataCongelamento = Variant(tarde + 1);
+    const TEtiqueta final = executa(job);
+    const QString id = texto(final.idLoteEntradaGerado);
+
+    const QString lote = QStringLiteral("select to_char(%1, 'YYYY-MM-DD HH24:MI:SS') from xerma_pcp.lote_entrada where id_lote_entrada = %2");
+    const struct {
+        const char *coluna;
+        const char *esperado;
+    } casos[] = {
+        {"data_producao", "2024-03-05 00:00:00"},   {"data_impressa", "2024-03-05 00:00:00"},
+        {"data_validade", "2024-04-04 00:00:00"},   {"data_abate", "2024-03-03 00:00:00"},
+        {"data_congelamento", "2024-03-06 00:00:00"},
+    };
+    for (const auto &caso : casos)
+        EXPECT_EQ(database().value(lote.arg(QLatin1String(caso.coluna), id)).toString().toStdString(), caso.esperado) << caso.coluna;
+    EXPECT_EQ(database().value(QStringLiteral("select to_char(data_producao, 'YYYY-MM-DD HH24:MI:SS') from xerma_pcp.producao_automatica "
+                                              "where id_lote_entrada = %1").arg(id))
+                  .toString()
+                  .toStdString(),
+              "2024-03-05 00:00:00")
+        << "the automation row";
+}
+
+// Text values the job leaves empty, a box number that could not be made among them, are no
+// text at all in the lot entry, as the ERP's database keeps an empty text.
+TEST_F(LoteEntradaEtiquetaTest, EmptyTextsOfTheJobAreStoredAsNull)
+{
+    // The company prints the factory code and the job's line has none: no box number can be
+    // made. The suite shares its database: the company's setting comes back whatever the outcome.
+    struct NumeroComFabrica {
+        NumeroComFabrica() { imprimeEmpresa(1); }
+        ~NumeroComFabrica() { imprimeEmpresa(0); }
+        static void imprimeEmpresa(int valor)
+        {
+            database().execute(QStringLiteral("update xerma_pcp.parametro_numero_etiqueta set imprime_empresa = %1 "
+                                              "where codigo_empresa = 1").arg(valor));
+        }
+    } const numeroComFabrica;
+    TEtiqueta job = jobQueGrava(QString());
+    job.idLinhaProducao = ErpBuilders::criaLinha();
+    job.sexo = Variant(QString());
+    const TEtiqueta final = executa(job);
+    ASSERT_FALSE(final.idLoteEntradaGerado.isEmptyOrNull());
+    for (const char *coluna : {"numero_caixa", "especie_movimento", "codigo_sif", "nome_terminal", "agruparprocesso", "sexo"})
+        EXPECT_TRUE(database().value(QStringLiteral("select %1 from xerma_pcp.lote_entrada where id_lote_entrada = %2")
+                                         .arg(QLatin1String(coluna), texto(final.idLoteEntradaGerado)))
+                        .isNull())
+            << coluna;
+}
+
 TEST_F(LoteEntradaEtiquetaTest, SlaughterLotsOfAJobAreBookedOnlyOnce)
 {
     database().execute(QStringLiteral("insert into xerma_pec.lote_abate (id_lote_abate, codigo_empresa) values (880001, 1)"));

@@ -85,6 +85,47 @@ TEST_F(RegistroProducaoTest, ABoxNumberThatCannotBeMadeIsRecordedAsNone)
     EXPECT_TRUE(loteEntrada(c, "numero_caixa").isNull());
 }
 
+// The slaughter date of the lot entry is a day: the item's own, or the server's day when the
+// item has none, never with the time of day.
+TEST_F(RegistroProducaoTest, SlaughterDateIsRecordedWithoutTheTimeOfDay)
+{
+    struct Caso {
+        const char *nome;
+        const char *abateDoItem;
+        const char *esperado;
+        qint64 preEtiqueta;
+    };
+    for (const Caso &caso : {Caso{"the server's day", "null", "trunc(sysdate())", 3001},
+                             Caso{"the item's day", "timestamp '2024-02-01 10:45:00'", "timestamp '2024-02-01 00:00:00'", 3002}}) {
+        SCOPED_TRACE(caso.nome);
+        sql(QStringLiteral("update xerma_pcp.item_tabela_pcp set data_abate = %1 where id_item_tabela_pcp = 6005")
+                .arg(QLatin1String(caso.abateDoItem)));
+        const ValoresCaixa c = produz(leitura("123", caso.preEtiqueta, 12, 20500));
+        ASSERT_EQ(c.vERRO, "");
+        EXPECT_EQ(valor(QStringLiteral("select data_abate = %1 from xerma_pcp.lote_entrada where id_lote_entrada = %2")
+                            .arg(QLatin1String(caso.esperado))
+                            .arg(qint64(c.vIdLoteEntrada)))
+                      .toBool(),
+                  true)
+            << loteEntrada(c, "data_abate").toString().toStdString();
+    }
+}
+
+// A reading longer than the log's text column (padded with tabs: the database itself would
+// cut trailing blanks) still gets its success row, with the reading cut to the column.
+TEST_F(RegistroProducaoTest, ALongReadingIsCutToTheLogColumnInTheSuccessRow)
+{
+    const QString lida = leitura("123", 3001, 12, 20500) + QString(4100, QLatin1Char('\t'));
+    ValoresCaixa c;
+    ASSERT_NO_THROW(c = produz(lida));
+    ASSERT_EQ(c.vERRO, "");
+    EXPECT_EQ(valor(QStringLiteral("select string_plc from xerma_pcp.producao_automatica where id_lote_entrada = %1")
+                        .arg(qint64(c.vIdLoteEntrada)))
+                  .toString(),
+              lida.left(4000));
+    EXPECT_EQ(contaLotes(), 1);
+}
+
 TEST_F(RegistroProducaoTest, StandardWeightRecordsTheProductsNetWeightAndKeepsTheWeighedOne)
 {
     sql("update xerma_ven.produto set permite_peso_padrao = 1, tipo_peso_padrao = 'V', peso_liquido = 10,"

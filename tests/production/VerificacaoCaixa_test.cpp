@@ -119,6 +119,21 @@ const QStringList pecasRastreadas = {
     "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade, data_producao,"
     " data_validade, id_tabela_pcp, id_item_tabela_pcp) values (9601, '90000001', 1, 10, 5, current_date, current_date + 30, 5003, 6005)"};
 
+// One carcass of item 6005, weighed on a slaughter line for the order's programmed day and
+// classified for export.
+const QStringList carcacaDoItem = {
+    "insert into xerma_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo)"
+    " values (901, 1, 'LINHA DE ABATE', 'M')",
+    "insert into xerma_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, data_abate) values (902, 1, current_date)",
+    "insert into xerma_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, codigo_empresa) values (903, 902, 1)",
+    "insert into xerma_pec.registro_abate (id_registro_abate, id_lote_abate, codigo_empresa, cracha, data_abate,"
+    " resultado_classificacao) values (904, 903, 1, '0001', current_date, 'EX')",
+    "insert into xerma_pec.carcaca_pesagem (id_carcaca_pesagem, id_registro_abate, id_lote_abate, id_item_tabela_pcp,"
+    " id_linha_producao) values (905, 904, 903, 6005, 901)"};
+const QString segundoDestinoDomestico = QStringLiteral(
+    "insert into xerma_pec.destino_abate (id_destino_abate, sigla, mercado_interno, tipo_destino, modelo_rastreabilidade)"
+    " values (906, 'MI2', 1, 'D', 'N')");
+
 QStringList comPecasRastreadas(const QStringList &preparo)
 {
     return pecasRastreadas + preparo;
@@ -145,7 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
                                    " quantidade, data_producao, data_validade, id_tabela_pcp, id_item_tabela_pcp) values (9603,"
                                    " '90000003', 3, 10, 1, current_date, current_date + 30, 5003, 6006)"}),
-               leituraDe("123", 3002, 6, 20500), ERROR_0017}));
+               leituraDe("123", 3002, 6, 20500), ERROR_0017},
+        // A carcass of the item (no sales order) classified on a line of type 'M' for the order's
+        // slaughter day is one head more: 10 pieces, so 25 are left. It counts once, however many
+        // domestic destinations of type 'D' there are.
+        Recusa{"a carcass of the item is a head that entered", comPecasRastreadas(carcacaDoItem),
+               leituraDe("123", 3002, 25, 20500), QString()},
+        Recusa{"a carcass of the item counts once with one domestic destination", comPecasRastreadas(carcacaDoItem),
+               leituraDe("123", 3002, 26, 20500), ERROR_0017},
+        Recusa{"a carcass of the item counts once with two domestic destinations",
+               comPecasRastreadas(carcacaDoItem + QStringList{segundoDestinoDomestico}), leituraDe("123", 3002, 26, 20500),
+               ERROR_0017}));
 
 } // namespace
 
@@ -179,6 +204,22 @@ TEST_F(LinhaErroTest, ErrorRowCarriesTheProductionDateAndOrderWhenKnown)
     EXPECT_TRUE(valor(linhaLog.arg("id_tabela_pcp").arg(qint64(idSemOrdem))).isNull());
     EXPECT_TRUE(valor(linhaLog.arg("id_pre_etiqueta").arg(qint64(idSemOrdem))).isNull());
     EXPECT_TRUE(valor(linhaLog.arg("id_linha_producao").arg(qint64(idSemOrdem))).isNull());
+}
+
+// A reading longer than the log's text column (padded with tabs: the database itself would cut
+// trailing blanks) is cut to the column in the error row, so that the row is still written.
+TEST_F(LinhaErroTest, ALongReadingIsCutToTheLogColumnInTheErrorRow)
+{
+    ContextoProducao ctx = contexto();
+    ValoresCaixa c = caixa(leituraDe("123", 99999, 12, 20500) + QString(4100, QLatin1Char('\t')));
+    VerificaCaixa(ctx, c);
+    ASSERT_EQ(c.vERRO, ERROR_0004);
+    double id = 0;
+    ASSERT_NO_THROW(id = GravaProducaoAutomatica(LinhaErroCaixa(c, linha().vLinhaProducao)));
+    EXPECT_EQ(valor(QStringLiteral("select string_plc from xerma_pcp.producao_automatica where id_producao_automatica = %1")
+                        .arg(qint64(id)))
+                  .toString(),
+              c.FRetorno.left(4000));
 }
 
 } // namespace
