@@ -22,6 +22,10 @@ void DataPacket::recebe()
 {
     if (!m_porta)
         return;
-    for (const QByteArray &pacote : m_framer.receber(m_porta->readAll()))
+    const quint64 descartadosAntes = m_framer.pacotesDescartados();
+    const QList<QByteArray> pacotes = m_framer.receber(m_porta->readAll());
+    for (quint64 i = descartadosAntes; i < m_framer.pacotesDescartados(); ++i)
+        emit OnPacoteDescartado();
+    for (const QByteArray &pacote : pacotes)
         emit OnPacket(fromWindows1252(pacote));
 }

@@ -8,7 +8,8 @@
 #include <QString>
 
 // Cuts the packets of a serial port's stream between a start text and a stop text and hands
-// each one over as text (Windows-1252). Neither text is part of the packet.
+// each one over as text (Windows-1252). Neither text is part of the packet. A packet too long
+// to be one (PacketFramer::tamanhoMaximoPacote) is dropped and reported once.
 class DataPacket : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
 
 signals:
     void OnPacket(const QString &pacote);
+    void OnPacoteDescartado();
 
 private:
     void recebe();

@@ -65,7 +65,12 @@ bool PacketFramer::extraiPacote(QList<QByteArray> &pacotes)
     if (m_textoFim.isEmpty()) {
         if (m_buffer.isEmpty())
             return false;
-        pacotes.append(std::exchange(m_buffer, {}));
+        if (m_buffer.size() <= tamanhoMaximoPacote) {
+            pacotes.append(std::exchange(m_buffer, {}));
+        } else {
+            m_buffer.clear();
+            ++m_descartados;
+        }
         m_estado = Estado::AguardandoInicio;
         return true;
     }
@@ -74,12 +79,15 @@ bool PacketFramer::extraiPacote(QList<QByteArray> &pacotes)
         const qsizetype corpoCerto = m_buffer.size() - (m_textoFim.size() - 1);
         if (corpoCerto <= tamanhoMaximoPacote)
             return false;
+        ++m_descartados;
         m_estado = Estado::DescartandoPacote;
         guardaSomenteFinal(m_textoFim.size() - 1);
         return true;
     }
     if (fim <= tamanhoMaximoPacote)
         pacotes.append(m_buffer.left(fim));
+    else
+        ++m_descartados;
     m_buffer.remove(0, fim + m_textoFim.size());
     m_estado = Estado::AguardandoInicio;
     return true;

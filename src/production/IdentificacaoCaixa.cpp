@@ -1,36 +1,62 @@
 #include "production/IdentificacaoCaixa.h"
 
+#include "core/FormatSettings.h"
 #include "core/Variant.h"
 #include "db/Query.h"
 #include "production/ContextoProducao.h"
 #include "station/ConsultasThreadLeitura.h"
 #include "station/MensagensErro.h"
+#include "station/StationLog.h"
 #include "station/ValoresCaixa.h"
 
 namespace {
 
 const QString preEtiquetaVazia = QStringLiteral("0000000000");
 
-// The text as a number, written back as text ("000000123" gives "123"); raises on a text that
-// is not a number.
+// The text as a number, written back as text ("000000123" gives "123"); empty when the text is
+// empty or not a number.
 QString numeroComoTexto(const QString &texto)
 {
-    return Variant(Variant(texto.trimmed()).toDouble()).toString();
+    const std::optional<double> numero = FormatSettings::current().parseNumber(texto.trimmed());
+    return numero ? Variant(*numero).toString() : QString();
 }
 
-void leCodigos(ValoresCaixa &caixa)
+bool ehNumero(const QString &texto)
 {
-    const QString codigo = caixa.FRetorno.mid(0, 9).trimmed();
-    caixa.FCodigoProduto = codigo.isEmpty() ? QString() : numeroComoTexto(codigo);
+    return FormatSettings::current().parseNumber(texto.trimmed()).has_value();
+}
+
+// The worker's own log origin: the line selected in the window and the station.
+StationLog::Origem origemDaEstacao(const ContextoProducao &contexto)
+{
+    return {QStringLiteral("%1 %2").arg(contexto.Q_Empresa.field(QStringLiteral("id_linha_producao")).toInt())
+                .arg(contexto.Q_Empresa.field(QStringLiteral("descricao")).toString()),
+            contexto.nomeEstacao};
+}
+
+// A product code or pre-label number that is not a number cannot name a box: the box is refused
+// as unread, and the station log keeps what the line sent.
+void leCodigos(const ContextoProducao &contexto, ValoresCaixa &caixa)
+{
+    const QString codigo = caixa.FRetorno.mid(0, 9);
+    caixa.FCodigoProduto = numeroComoTexto(codigo);
     if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0")) {
         caixa.vERRO = MensagensErro::ERROR_0001;
+        if (!codigo.trimmed().isEmpty() && caixa.FCodigoProduto.isEmpty())
+            StationLog::aviso(origemDaEstacao(contexto),
+                              QStringLiteral("leitura recusada: código do produto não numérico (leitura: \"%1\")").arg(caixa.FRetorno));
         return;
     }
     caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
     caixa.FTemperatura = caixa.FRetorno.mid(19, 1);
     caixa.FTipoLinha = caixa.FRetorno.mid(20, 1);
-    if (caixa.FNumeroCaixa.trimmed().isEmpty() || caixa.FNumeroCaixa == preEtiquetaVazia)
+    if (caixa.FNumeroCaixa.trimmed().isEmpty() || caixa.FNumeroCaixa == preEtiquetaVazia) {
         caixa.vERRO = MensagensErro::ERROR_0001;
+    } else if (!ehNumero(caixa.FNumeroCaixa)) {
+        caixa.vERRO = MensagensErro::ERROR_0001;
+        StationLog::aviso(origemDaEstacao(contexto),
+                          QStringLiteral("leitura recusada: pré-etiqueta não numérica (leitura: \"%1\")").arg(caixa.FRetorno));
+    }
 }
 
 // The pre-label's row lock: held until the box's transaction ends, so that a station offered the
@@ -98,7 +124,7 @@ bool amostraPendente(const ValoresCaixa &caixa)
 
 void IdentificaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
-    leCodigos(caixa);
+    leCodigos(contexto, caixa);
     if (caixa.vERRO.isEmpty()) {
         // The lock, the duplicate test under it and the pre-label go in one round trip, in that
         // order; the pre-label is used only when the box is not a duplicate.

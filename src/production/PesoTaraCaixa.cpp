@@ -141,6 +141,9 @@ void LePecas(const ContextoProducao &contexto, ValoresCaixa &caixa)
     if (contexto.vEsteira == QLatin1String("Asuan")
         && (caixa.FPecas.trimmed().isEmpty() || caixa.FPecas == QLatin1String("00")))
         caixa.vERRO = MensagensErro::ERROR_0010;
+    // A piece field that is not a number is a box whose pieces were not read.
+    else if (!FormatSettings::current().parseNumber(caixa.FPecas.trimmed()))
+        caixa.vERRO = MensagensErro::ERROR_0010;
 }
 
 void DefineLimites(ValoresCaixa &caixa)

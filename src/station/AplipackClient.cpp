@@ -12,6 +12,8 @@ AplipackClient::AplipackClient(HandOverFields &campos, StationLog::Origem origem
     , origem_(std::move(origem))
     , socket_(new ClienteSocket(this))
 {
+    // A message is short; a flood waits in the network instead of in memory.
+    socket_->setReadBufferSize(64 * 1024);
     connect(socket_, &QTcpSocket::readyRead, this, &AplipackClient::ssClientAutomatizacaoRead);
     connect(socket_, &QTcpSocket::errorOccurred, this, &AplipackClient::ssClientAutomatizacaoError);
     connect(socket_, &QTcpSocket::connected, this, [this] {
@@ -57,9 +59,21 @@ bool AplipackClient::isActive() const
 
 void AplipackClient::ssClientAutomatizacaoRead()
 {
-    const QByteArray bytes = socket_->readAll();
-    if (!bytes.isEmpty())
-        campos_.set(HandOverFields::RetornossClientAutomatizacao, TrimControle(fromWindows1252(bytes)));
+    const QByteArray bytes = socket_->read(HandOverFields::tamanhoMaximoTexto);
+    if (bytes.isEmpty())
+        return;
+    if (const qint64 excesso = socket_->bytesAvailable(); excesso > 0) {
+        socket_->skip(excesso);
+        if (!excedendo_)
+            StationLog::aviso(origem_, QStringLiteral("Aplipack: texto de %1 acima de %2 bytes: o restante deste e dos"
+                                                      " textos longos seguidos foi descartado")
+                                           .arg(endereco_)
+                                           .arg(HandOverFields::tamanhoMaximoTexto));
+        excedendo_ = true;
+    } else {
+        excedendo_ = false;
+    }
+    campos_.set(HandOverFields::RetornossClientAutomatizacao, TrimControle(fromWindows1252(bytes)));
 }
 
 void AplipackClient::ssClientAutomatizacaoError()

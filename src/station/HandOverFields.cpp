@@ -9,14 +9,16 @@ bool solicitado(const PedidoParada *parada)
 
 } // namespace
 
-void HandOverFields::set(Field field, const QString &text)
+quint64 HandOverFields::set(Field field, const QString &text)
 {
+    quint64 version = 0;
     {
         std::lock_guard lock(mutex_);
-        slots_[field].text = text;
-        ++slots_[field].version;
+        slots_[field].text = text.left(tamanhoMaximoTexto);
+        version = ++slots_[field].version;
     }
     changed_.notify_all();
+    return version;
 }
 
 QString HandOverFields::value(Field field) const

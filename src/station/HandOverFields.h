@@ -35,7 +35,12 @@ public:
         FieldCount
     };
 
-    void set(Field field, const QString &text);
+    // A text held for hand-over is at most this long: a box reading is a few dozen characters,
+    // and the automation log keeps up to 4000 of them. The sources cut longer texts (and say so).
+    static constexpr qsizetype tamanhoMaximoTexto = 4000;
+
+    // Replaces the field's text (cut to tamanhoMaximoTexto); returns the version it was set as.
+    quint64 set(Field field, const QString &text);
     QString value(Field field) const;
     // How many times the field was set; a waiter compares it to see a new text.
     quint64 version(Field field) const;

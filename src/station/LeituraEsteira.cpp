@@ -5,6 +5,7 @@
 #include "station/LinhaChecks.h"
 #include "station/MensagensErro.h"
 #include "station/PeripheralEvents.h"
+#include "station/StationLog.h"
 #include "station/ValoresCaixa.h"
 
 #include <QElapsedTimer>
@@ -24,6 +25,12 @@ constexpr auto esperaMaxima = 60s;
 bool numeroCaixaVazio(const QString &numero)
 {
     return numero.isEmpty() || numero == QLatin1String("0000000000");
+}
+
+// A field of the line's text as a number; none when it is not one (letters, blanks, nothing).
+std::optional<double> numero(const QString &texto)
+{
+    return FormatSettings::current().parseNumber(texto.trimmed());
 }
 
 // A number of the line (grams, codes) as text, without leading zeros or needless decimals.
@@ -65,15 +72,19 @@ QString LeituraEsteira::ler(const QString &vEsteira, ValoresCaixa &caixa, Estado
     return leituraSerial(caixa, linha);
 }
 
-QString LeituraEsteira::aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita)
+QString LeituraEsteira::aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita,
+                                     quint64 *versaoLida)
 {
     HandOverFields &campos = contexto_.campos();
     const PedidoParada &parada = contexto_.parada();
     while (!parada.solicitado()) {
-        const quint64 versao = campos.version(campo);
-        const QString texto = campos.value(campo);
-        if (aceita(texto))
+        quint64 versao = 0;
+        const QString texto = campos.value(campo, versao);
+        if (aceita(texto)) {
+            if (versaoLida)
+                *versaoLida = versao;
             return texto;
+        }
         campos.waitForNewText(campo, versao, esperaMaxima, &parada);
     }
     return {};
@@ -92,11 +103,16 @@ QString LeituraEsteira::leituraSerial(ValoresCaixa &caixa, EstadoLinhaCaixa &lin
             caixa.vERRO = MensagensErro::ERROR_0019 + QStringLiteral(": ") + codigo;
         }
         if (leitura != leituraInvalida) {
-            const QString numero = leitura.mid(9, 10);
-            if (numeroCaixaVazio(numero))
+            const QString numeroCaixa = leitura.mid(9, 10);
+            if (numeroCaixaVazio(numeroCaixa)) {
                 caixa.vERRO = MensagensErro::ERROR_0001;
+            } else if (!numero(numeroCaixa)) {
+                // Letters where the pre-label number goes: a code that names no box.
+                caixa.vERRO = MensagensErro::ERROR_0001;
+                registraIlegivel(leitura);
+            }
             if (caixa.vERRO.isEmpty()) {
-                const std::optional<PreEtiquetaLinha> preEtiqueta = BuscaPreEtiquetaPorNumero(numero);
+                const std::optional<PreEtiquetaLinha> preEtiqueta = BuscaPreEtiquetaPorNumero(numeroCaixa);
                 if (!preEtiqueta) {
                     caixa.vERRO = MensagensErro::ERROR_0004;
                     linha.vLinhaProducao = 0;
@@ -185,14 +201,19 @@ QString LeituraEsteira::leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &l
     const qsizetype ponto = textoPeso.indexOf(QLatin1Char('.'));
     if (ponto >= 0)
         textoPeso[ponto] = FormatSettings::current().decimalSeparator;
-    const double pesoGramas = Variant(textoPeso).toDouble() * 1000;
-    const QString gramas = comoNumero(pesoGramas);
+    const std::optional<double> peso = numero(textoPeso);
+    const double pesoGramas = peso.value_or(0) * 1000;
+    const QString gramas = peso ? comoNumero(pesoGramas) : QString();
+    const std::optional<double> codigoProduto = numero(texto.mid(10, 6));
 
-    if (codigo.isEmpty() || codigo == QLatin1String("000000"))
+    // A product code that is not a number leaves the box as unread as a missing pre-label code.
+    if (codigo.isEmpty() || codigo == QLatin1String("000000") || !codigoProduto)
         caixa.vERRO = MensagensErro::ERROR_0001;
-    // A zero weight ("00.00") is a box without weight, whatever its text looks like.
+    // A zero weight ("00.00") or one that is not a number is a box without weight.
     if (gramas.isEmpty() || pesoGramas == 0)
         caixa.vERRO = MensagensErro::ERROR_0002;
+    if (!codigoProduto || !peso)
+        registraIlegivel(texto);
     double numeroPreEtiqueta = 0;
     if (caixa.vERRO.isEmpty()) {
         const std::optional<PreEtiquetaLinha> preEtiqueta = BuscaPreEtiquetaPorAlfa(codigo);
@@ -208,14 +229,25 @@ QString LeituraEsteira::leituraAplipack(ValoresCaixa &caixa, EstadoLinhaCaixa &l
         verificaLinha(caixa, linha, false);
     if (!caixa.vERRO.isEmpty())
         return texto;
-    const QString produto = comoNumero(Variant(texto.mid(10, 6)).toDouble());
+    const QString produto = comoNumero(*codigoProduto);
     return CompletaZeros(produto, 9) + CompletaZeros(comoNumero(numeroPreEtiqueta), 10) + QStringLiteral("R1")
         + texto.mid(16, 3) + QLatin1Char('%') + gramas + QLatin1Char('g');
+}
+
+void LeituraEsteira::registraIlegivel(const QString &texto)
+{
+    StationLog::aviso(contexto_.origem(), QStringLiteral("leitura recusada: campo não numérico (leitura: \"%1\")").arg(texto));
 }
 
 QString LeituraEsteira::leituraAsuan(ValoresCaixa &caixa)
 {
     return contexto_.leituraTagsAsuan(caixa);
+}
+
+const StationLog::Origem &ContextoLeituraEsteira::origem() const
+{
+    static const StationLog::Origem semOrigem;
+    return semOrigem;
 }
 
 QString ContextoLeituraEsteira::leituraTagsAsuan(ValoresCaixa &)
@@ -229,10 +261,13 @@ QString ContextoLeituraEsteira::leituraTagsAsuan(ValoresCaixa &)
 
 QString LeituraEsteira::leituraTorfresma()
 {
+    quint64 versao = 0;
     const QString texto = aguardaTexto(HandOverFields::RetornossServerAutomatizacao, [this](const QString &recebido) {
         return !TrimControle(recebido).isEmpty() && recebido != contexto_.controleValor();
-    });
-    if (!texto.isEmpty())
+    }, &versao);
+    if (!texto.isEmpty()) {
         contexto_.setControleValor(texto);
+        versaoTorfresma_ = versao;
+    }
     return texto;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station/HandOverFields.h"
+#include "station/StationLog.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ public:
     // One poll of an Asuan line's tags: the reading or empty text; may set caixa.vERRO. A
     // context without tags waits for the stop.
     virtual QString leituraTagsAsuan(ValoresCaixa &caixa);
+    // Where the reading's events go in the station log.
+    virtual const StationLog::Origem &origem() const;
 };
 
 // LeituraEsteira: waits for the next box from the line and turns what the line sent into the box
@@ -51,6 +54,9 @@ public:
     // Returns the reading (also set in caixa.FRetorno by the caller) or empty text; may set
     // caixa.vERRO and the line state.
     QString ler(const QString &vEsteira, ValoresCaixa &caixa, EstadoLinhaCaixa &linha);
+    // The hand-over version of the Torfresma text last taken (0: none yet): the reply to that box
+    // goes to the connection the text came on.
+    quint64 versaoTorfresma() const { return versaoTorfresma_; }
 
 private:
     QString leituraSerial(ValoresCaixa &caixa, EstadoLinhaCaixa &linha);
@@ -58,13 +64,18 @@ private:
     QString leituraTorfresma();
     QString leituraAsuan(ValoresCaixa &caixa);
 
-    // Waits until the field holds a text that `aceita` takes; empty text on a stop.
-    QString aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita);
+    // Waits until the field holds a text that `aceita` takes; empty text on a stop. The text's
+    // version goes to `versaoLida` when given.
+    QString aguardaTexto(HandOverFields::Field campo, const std::function<bool(const QString &)> &aceita,
+                         quint64 *versaoLida = nullptr);
     // The weighing window: the last weight read within `limite` milliseconds, or empty (also
     // when the window has no time at all).
     QString janelaPesagem(int limite);
     QString lePeso(const QString &texto);
+    // A text of the line with a field that is not a number: the box is refused, the log keeps it.
+    void registraIlegivel(const QString &texto);
 
     ContextoLeituraEsteira &contexto_;
     quint64 versaoBalancaRedeLida_ = 0;   // the network scale text last read in a weighing window
+    quint64 versaoTorfresma_ = 0;
 };

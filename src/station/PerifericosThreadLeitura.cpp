@@ -42,6 +42,12 @@ PerifericosThreadLeitura::PerifericosThreadLeitura(HandOverFields &campos, const
     , origem_(std::move(origem))
     , eventos_(new PeripheralEvents(campos, this))
 {
+    connect(eventos_, &PeripheralEvents::textoBalancaCortado, this, [this](qint64 descartados) {
+        StationLog::aviso(origem_, QStringLiteral("balança de rede: texto acima de %1 bytes; %2 bytes mais antigos"
+                                                  " descartados (e dos textos longos seguidos)")
+                                       .arg(HandOverFields::tamanhoMaximoTexto)
+                                       .arg(descartados));
+    });
 }
 
 PerifericosThreadLeitura::~PerifericosThreadLeitura()
@@ -144,12 +150,23 @@ void PerifericosThreadLeitura::abreTorfresma(const QString &hostPermitido, int p
 void PerifericosThreadLeitura::conectaLeitor()
 {
     eventos_->conectaDataPacketLeitor(DataPacketLeitor);
+    registraDescartes(DataPacketLeitor, QStringLiteral("leitor"));
 }
 
 void PerifericosThreadLeitura::conectaBalanca()
 {
     eventos_->conectaDataPacketBalanca(DataPacketBalanca);
+    registraDescartes(DataPacketBalanca, QStringLiteral("balança"));
     eventos_->conectaClienteBalanca(ssClientBalanca);
+}
+
+void PerifericosThreadLeitura::registraDescartes(DataPacket *pacote, const QString &dispositivo)
+{
+    connect(pacote, &DataPacket::OnPacoteDescartado, this, [this, dispositivo] {
+        StationLog::aviso(origem_, QStringLiteral("%1: pacote acima de %2 bytes descartado")
+                                       .arg(dispositivo)
+                                       .arg(PacketFramer::tamanhoMaximoPacote));
+    });
 }
 
 void PerifericosThreadLeitura::CriaListaBalanca()
@@ -281,7 +298,7 @@ void PerifericosThreadLeitura::fechaConexoes()
         ssServerAutomatizacao_->fecha();
 }
 
-bool PerifericosThreadLeitura::enviaTorfresma(const QByteArray &bytes)
+bool PerifericosThreadLeitura::enviaTorfresma(const QByteArray &bytes, quint64 versao)
 {
-    return ssServerAutomatizacao_ && ssServerAutomatizacao_->envia(bytes);
+    return ssServerAutomatizacao_ && ssServerAutomatizacao_->envia(bytes, versao);
 }

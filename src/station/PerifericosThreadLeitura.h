@@ -75,8 +75,9 @@ public:
     // line connection, each when open. User-interface thread.
     void fechaConexoes();
 
-    // Sends a reply to the Torfresma controller; false when it is not connected. User-interface thread.
-    bool enviaTorfresma(const QByteArray &bytes);
+    // Sends a reply to the Torfresma controller on the connection that text version of the
+    // hand-over field came on; false when that connection is gone. User-interface thread.
+    bool enviaTorfresma(const QByteArray &bytes, quint64 versao);
 
     TorfresmaServer *ssServerAutomatizacao() const { return ssServerAutomatizacao_; }
     AplipackClient *ssClientAutomatizacao() const { return ssClientAutomatizacao_; }
@@ -89,6 +90,8 @@ private:
     void abreTorfresma(const QString &hostPermitido, int porta);
     void conectaLeitor();
     void conectaBalanca();
+    // A packet the framer dropped for its length gets a log line.
+    void registraDescartes(DataPacket *pacote, const QString &dispositivo);
 
     HandOverFields &campos_;
     const PedidoParada &parada_;

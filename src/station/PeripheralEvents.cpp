@@ -70,7 +70,17 @@ void PeripheralEvents::DataPacketBalancaPacket(const QString &pacote)
 
 void PeripheralEvents::ssClientBalancaRead(QTcpSocket *socket)
 {
-    m_campos.set(HandOverFields::RetornossClientBalanca, fromWindows1252(socket->readAll()));
+    // The newest part of the stream holds the current weight; the older part of an over-long
+    // chunk is dropped.
+    QByteArray bytes = socket->readAll();
+    const qsizetype excesso = bytes.size() - HandOverFields::tamanhoMaximoTexto;
+    if (excesso > 0) {
+        bytes.remove(0, excesso);
+        if (!m_balancaExcedendo)
+            emit textoBalancaCortado(excesso);
+    }
+    m_balancaExcedendo = excesso > 0;
+    m_campos.set(HandOverFields::RetornossClientBalanca, fromWindows1252(bytes));
 }
 
 void PeripheralEvents::ssClientBalancaError(QTcpSocket *, QAbstractSocket::SocketError, int &codigoErro)

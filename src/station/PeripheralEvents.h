@@ -10,7 +10,8 @@ class Query;
 class QTcpSocket;
 
 // The station window's peripheral events: reader packets, serial scale packets and network
-// scale text, each left whole in its hand-over field for the worker. Lives on the
+// scale text, each left whole in its hand-over field for the worker (a network scale chunk
+// longer than a hand-over text keeps its newest part). Lives on the
 // user-interface thread with the window; the worker connects its framers and its network scale
 // client here. Also runs the window's scale list statements.
 class PeripheralEvents : public QObject {
@@ -39,8 +40,14 @@ public slots:
     // Socket errors raise nothing: a failed connection shows as an inactive client.
     void ssClientBalancaError(QTcpSocket *socket, QAbstractSocket::SocketError erro, int &codigoErro);
 
+signals:
+    // A network scale chunk was longer than a hand-over text; its oldest bytes were dropped.
+    // Once per run of such chunks.
+    void textoBalancaCortado(qint64 bytesDescartados);
+
 private:
     HandOverFields &m_campos;
+    bool m_balancaExcedendo = false;
 };
 
 // The text without the blanks and control characters at either end.

@@ -252,14 +252,19 @@ void TThreadLeitura::RespostaErroTorfresma(const QString &vERRO)
 
 void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
 {
+    // The reply belongs to the connection the box came on; when that one is gone, the box stays
+    // as recorded and the run goes on.
+    const quint64 versao = leitura_.versaoTorfresma();
     bool enviado = false;
     if (QThread::currentThread() == perifericos_->thread())
-        enviado = perifericos_->enviaTorfresma(bytes);
+        enviado = perifericos_->enviaTorfresma(bytes, versao);
     else
-        QMetaObject::invokeMethod(perifericos_, [&] { enviado = perifericos_->enviaTorfresma(bytes); },
+        QMetaObject::invokeMethod(perifericos_, [&] { enviado = perifericos_->enviaTorfresma(bytes, versao); },
                                   Qt::BlockingQueuedConnection);
     if (!enviado)
-        throw StationError(QStringLiteral("Resposta não enviada: o controlador Torfresma não está conectado"));
+        StationLog::aviso(origem_, QStringLiteral("Torfresma: resposta \"%1\" não enviada: a conexão da leitura \"%2\" não está"
+                                                  " mais aberta")
+                                       .arg(fromWindows1252(bytes), caixa_.FRetorno));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -53,10 +53,11 @@ public:
     const StartValues &valoresInicio() const { return valoresInicio_; }
     TF_ProducaoAutomatizada &janela() { return janela_; }
     PerifericosThreadLeitura &perifericos() { return *perifericos_; }
-    const StationLog::Origem &origem() const { return origem_; }
+    const StationLog::Origem &origem() const override { return origem_; }
 
     // Replies to the Torfresma controller ("200: Transação OK", "400: " + the error), as
-    // Windows-1252 bytes without a line terminator. Raise when the controller is not connected.
+    // Windows-1252 bytes without a line terminator, on the connection the box's text came on.
+    // When that connection is gone the reply is dropped with a station log line.
     void RespostaSucessoTorfresma();
     void RespostaErroTorfresma(const QString &vERRO);
 

@@ -8,6 +8,20 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace {
+
+// What a connection may hold unread: a reading is short, and a flood waits in the network.
+constexpr qint64 tamanhoBufferLeitura = 64 * 1024;
+// How many runs of versions are remembered for the replies.
+constexpr qsizetype remessasLembradas = 32;
+
+QString enderecoDe(const QTcpSocket &cliente)
+{
+    return QStringLiteral("%1:%2").arg(cliente.peerAddress().toString()).arg(cliente.peerPort());
+}
+
+} // namespace
+
 TorfresmaServer::TorfresmaServer(HandOverFields &campos, StationLog::Origem origem, QObject *parent)
     : QObject(parent)
     , campos_(campos)
@@ -75,14 +89,13 @@ void TorfresmaServer::fecha()
     abortaResolucao();
     const bool estavaAtivo = servidor_->isListening() || !clientes_.isEmpty();
     servidor_->close();
-    const QList<QPointer<QTcpSocket>> clientes = std::exchange(clientes_, {}) + std::exchange(aguardandoResolucao_, {});
-    for (const QPointer<QTcpSocket> &cliente : clientes) {
-        if (!cliente)
-            continue;
-        cliente->disconnect(this);
-        cliente->abort();
-        cliente->deleteLater();
-    }
+    const QList<QPointer<QTcpSocket>> clientes = clientes_ + std::exchange(aguardandoResolucao_, {});
+    for (const QPointer<QTcpSocket> &cliente : clientes)
+        if (cliente)
+            fechaCliente(cliente);
+    clientes_.clear();
+    remessas_.clear();
+    excedendo_.clear();
     if (estavaAtivo)
         StationLog::info(origem_, QStringLiteral("Torfresma: servidor fechado"));
 }
@@ -111,16 +124,20 @@ void TorfresmaServer::novaConexao()
 {
     while (QTcpSocket *cliente = servidor_->nextPendingConnection()) {
         cliente->setParent(this);
-        if (resolvendoHost())
-            aguardandoResolucao_ << cliente;   // what it sends meanwhile stays in its buffer
-        else
+        cliente->setReadBufferSize(tamanhoBufferLeitura);
+        if (!resolvendoHost()) {
             decide(cliente);
+        } else if (aguardandoResolucao_.size() >= maximoConexoes) {
+            recusaPorLimite(cliente);
+        } else {
+            aguardandoResolucao_ << cliente;   // what it sends meanwhile stays in its buffer
+        }
     }
 }
 
 void TorfresmaServer::decide(QTcpSocket *cliente)
 {
-    const QString peer = QStringLiteral("%1:%2").arg(cliente->peerAddress().toString()).arg(cliente->peerPort());
+    const QString peer = enderecoDe(*cliente);
     if (!peerPermitido(cliente->peerAddress())) {
         StationLog::aviso(origem_, QStringLiteral("Torfresma: conexão de %1 recusada (controlador esperado: %2)")
                                        .arg(peer, hostPermitido_));
@@ -128,11 +145,41 @@ void TorfresmaServer::decide(QTcpSocket *cliente)
         cliente->deleteLater();
         return;
     }
+    // A controller that connects again left its older connection behind, perhaps half open.
+    clientes_.removeAll(nullptr);
+    const QList<QPointer<QTcpSocket>> abertos = clientes_;
+    for (const QPointer<QTcpSocket> &anterior : abertos) {
+        if (!anterior->peerAddress().isEqual(cliente->peerAddress(), QHostAddress::TolerantConversion))
+            continue;
+        StationLog::aviso(origem_, QStringLiteral("Torfresma: conexão anterior de %1 substituída pela nova (%2)")
+                                       .arg(enderecoDe(*anterior), peer));
+        fechaCliente(anterior);
+    }
+    if (clientes_.size() >= maximoConexoes) {
+        recusaPorLimite(cliente);
+        return;
+    }
     admite(cliente, peer);
+}
+
+void TorfresmaServer::recusaPorLimite(QTcpSocket *cliente)
+{
+    // One line for a run of refusals, not one per attempt.
+    if (recusadasPorLimite_++ == 0)
+        StationLog::aviso(origem_, QStringLiteral("Torfresma: conexão de %1 recusada: já há %2 conexões abertas"
+                                                  " (as próximas recusas são contadas)")
+                                       .arg(enderecoDe(*cliente))
+                                       .arg(maximoConexoes));
+    cliente->abort();
+    cliente->deleteLater();
 }
 
 void TorfresmaServer::admite(QTcpSocket *cliente, const QString &peer)
 {
+    if (recusadasPorLimite_ > 1)
+        StationLog::aviso(origem_, QStringLiteral("Torfresma: %1 conexões recusadas pelo limite de conexões abertas")
+                                       .arg(recusadasPorLimite_));
+    recusadasPorLimite_ = 0;
     // Replies are short and answer one box each: no waiting to gather them.
     cliente->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     clientes_ << cliente;
@@ -148,9 +195,43 @@ void TorfresmaServer::admite(QTcpSocket *cliente, const QString &peer)
 
 void TorfresmaServer::ssServerAutomatizacaoClientRead(QTcpSocket *cliente)
 {
-    const QByteArray bytes = cliente->readAll();
-    if (!bytes.isEmpty())
-        campos_.set(HandOverFields::RetornossServerAutomatizacao, fromWindows1252(bytes));
+    // The controller waits for the reply before its next text: what it sends after a text that
+    // was cut, until the station answers it, is the rest of that text.
+    if (excedendo_.contains(cliente)) {
+        cliente->skip(cliente->bytesAvailable());
+        return;
+    }
+    const QByteArray bytes = cliente->read(HandOverFields::tamanhoMaximoTexto);
+    if (bytes.isEmpty())
+        return;
+    if (const qint64 excesso = cliente->bytesAvailable(); excesso > 0) {
+        cliente->skip(excesso);
+        excedendo_ << cliente;
+        StationLog::aviso(origem_, QStringLiteral("Torfresma: texto do controlador (%1) acima de %2 bytes: guardado até"
+                                                  " o limite, o restante até a resposta da estação é descartado")
+                                       .arg(enderecoDe(*cliente))
+                                       .arg(HandOverFields::tamanhoMaximoTexto));
+    }
+    registraRemessa(campos_.set(HandOverFields::RetornossServerAutomatizacao, fromWindows1252(bytes)), cliente);
+}
+
+void TorfresmaServer::registraRemessa(quint64 versao, QTcpSocket *cliente)
+{
+    if (!remessas_.isEmpty() && remessas_.last().cliente == cliente && remessas_.last().ultima + 1 == versao) {
+        remessas_.last().ultima = versao;
+        return;
+    }
+    remessas_.append({versao, versao, cliente});
+    if (remessas_.size() > remessasLembradas)
+        remessas_.removeFirst();
+}
+
+QTcpSocket *TorfresmaServer::remetente(quint64 versao) const
+{
+    for (auto remessa = remessas_.crbegin(); remessa != remessas_.crend(); ++remessa)
+        if (remessa->primeira <= versao && versao <= remessa->ultima)
+            return remessa->cliente;
+    return nullptr;
 }
 
 void TorfresmaServer::ssServerAutomatizacaoClientError(QTcpSocket *cliente)
@@ -163,21 +244,29 @@ void TorfresmaServer::ssServerAutomatizacaoClientError(QTcpSocket *cliente)
 void TorfresmaServer::desconectado(QTcpSocket *cliente)
 {
     clientes_.removeAll(cliente);
+    excedendo_.removeAll(cliente);
     StationLog::aviso(origem_, QStringLiteral("Torfresma: controlador desconectado (%1)")
                                    .arg(cliente->peerAddress().toString()));
     cliente->deleteLater();
 }
 
-bool TorfresmaServer::envia(const QByteArray &bytes)
+void TorfresmaServer::fechaCliente(QTcpSocket *cliente)
 {
-    clientes_.removeAll(nullptr);
-    for (const QPointer<QTcpSocket> &cliente : std::as_const(clientes_)) {
-        if (cliente->state() != QAbstractSocket::ConnectedState)
-            continue;
-        if (cliente->write(bytes) != bytes.size())
-            return false;
-        cliente->flush();
-        return true;
-    }
-    return false;
+    clientes_.removeAll(cliente);
+    excedendo_.removeAll(cliente);
+    cliente->disconnect(this);
+    cliente->abort();
+    cliente->deleteLater();
+}
+
+bool TorfresmaServer::envia(const QByteArray &bytes, quint64 versao)
+{
+    QTcpSocket *cliente = remetente(versao);
+    if (!cliente || cliente->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (cliente->write(bytes) != bytes.size())
+        return false;
+    cliente->flush();
+    excedendo_.removeAll(cliente);   // the controller's next text is a new one
+    return true;
 }

@@ -14,13 +14,21 @@ class QTcpSocket;
 
 // The station's server socket on a Torfresma line (ssServerAutomatizacao). The line controller
 // connects to it; every text received on a connection replaces the Torfresma hand-over field,
-// untrimmed. Replies go to the first open connection. When the line names its controller's host,
-// connections from any other peer are refused; a host name is resolved in the background, and a
-// connection that arrives meanwhile is decided once the name is resolved. Socket errors are
-// swallowed (and logged). Lives on the user-interface thread.
+// untrimmed. A text longer than the field is cut to it, with one log line, and whatever the
+// connection sends until the station replies on it is dropped as the rest of that text. A reply
+// goes to the connection the box's text came on. When the line names
+// its controller's host, connections from any other peer are refused; a host name is resolved in
+// the background, and a connection that arrives meanwhile is decided once the name is resolved.
+// One connection per peer address: a controller that reconnects (after a power loss its old
+// connection stays half open) replaces its older connection; beyond maximoConexoes connections
+// a new one is refused at once. Socket errors are swallowed (and logged). Lives on the
+// user-interface thread.
 class TorfresmaServer : public QObject {
     Q_OBJECT
 public:
+    // Connections held at once, from different peers (or waiting for the host name).
+    static constexpr int maximoConexoes = 4;
+
     TorfresmaServer(HandOverFields &campos, StationLog::Origem origem, QObject *parent = nullptr);
     ~TorfresmaServer() override;
 
@@ -37,19 +45,24 @@ public:
     quint16 porta() const;
     int conexoes() const { return int(clientes_.size()); }
 
-    // Sends the bytes to the first client connection; false when there is none or the write failed.
-    bool envia(const QByteArray &bytes);
+    // Sends the bytes on the connection whose text became that version of the hand-over field;
+    // false when that connection is gone or the write failed.
+    bool envia(const QByteArray &bytes, quint64 versao);
 
 private:
     void novaConexao();
     void hostResolvido(const QHostInfo &info);
     void abortaResolucao();
     void decide(QTcpSocket *cliente);
+    void recusaPorLimite(QTcpSocket *cliente);
     void admite(QTcpSocket *cliente, const QString &peer);
     bool peerPermitido(const QHostAddress &peer) const;
     void ssServerAutomatizacaoClientRead(QTcpSocket *cliente);
     void ssServerAutomatizacaoClientError(QTcpSocket *cliente);
     void desconectado(QTcpSocket *cliente);
+    void fechaCliente(QTcpSocket *cliente);
+    void registraRemessa(quint64 versao, QTcpSocket *cliente);
+    QTcpSocket *remetente(quint64 versao) const;
 
     HandOverFields &campos_;
     StationLog::Origem origem_;
@@ -59,4 +72,14 @@ private:
     QList<QHostAddress> enderecosPermitidos_;
     int idResolucao_ = -1;                         // the lookup in progress, -1 when none
     QList<QPointer<QTcpSocket>> aguardandoResolucao_;   // connections waiting for it
+    // Which connection set which versions of the hand-over field, newest last: one entry per run
+    // of consecutive versions from one connection.
+    struct Remessa {
+        quint64 primeira = 0;
+        quint64 ultima = 0;
+        QPointer<QTcpSocket> cliente;
+    };
+    QList<Remessa> remessas_;
+    QList<QTcpSocket *> excedendo_;   // connections whose text was cut and not answered yet
+    int recusadasPorLimite_ = 0;      // refused since the last admitted connection
 };

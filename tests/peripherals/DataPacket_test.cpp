@@ -39,4 +39,26 @@ TEST(DataPacket, PacketsOfTheAttachedPortOnlyAsWindows1252Text)
     EXPECT_EQ(recebidos, QStringList({QString::fromUtf8("aço"), "nova"}));
 }
 
+TEST(DataPacket, OverlongPacketIsDroppedAndReportedOnce)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.pronto());
+    PortaSerial porta;
+    porta.setPorta(pty.b());
+    ASSERT_TRUE(porta.open(QIODevice::ReadWrite));
+    DataPacket pacote;
+    pacote.setStartString("\x02");
+    pacote.setStopString("\r");
+    pacote.setComPort(&porta);
+    QStringList recebidos;
+    int descartados = 0;
+    QObject::connect(&pacote, &DataPacket::OnPacket, [&](const QString &p) { recebidos << p; });
+    QObject::connect(&pacote, &DataPacket::OnPacoteDescartado, [&] { ++descartados; });
+
+    escreve(pty.a(), "\x02" + QByteArray(3 * PacketFramer::tamanhoMaximoPacote, 'x') + "\r\x02" "ok\r");
+    ASSERT_TRUE(esperaAte([&] { return !recebidos.isEmpty(); }));
+    EXPECT_EQ(recebidos, QStringList("ok"));
+    EXPECT_EQ(descartados, 1);
+}
+
 } // namespace

@@ -117,6 +117,28 @@ TEST(PacketFramer, OverlongPacketIsDroppedAndFramingResumesAfterItsStop)
     EXPECT_EQ(pacotes[1].size(), size_t(PacketFramer::tamanhoMaximoPacote));
 }
 
+TEST(PacketFramer, EveryOverlongPacketIsCountedOnce)
+{
+    PacketFramer framer(bytes(STX), bytes(CR));
+    const std::string longo = STX + std::string(PacketFramer::tamanhoMaximoPacote + 1, 'x') + CR;
+    alimenta(framer, {longo, STX + "OK" + CR, longo});
+    EXPECT_EQ(framer.pacotesDescartados(), 2u);
+    // A packet that never ends is one packet, however much of it comes.
+    framer.receber(bytes(STX));
+    for (int i = 0; i < 100; ++i)
+        framer.receber(QByteArray(997, 'z'));
+    EXPECT_EQ(framer.pacotesDescartados(), 3u);
+}
+
+TEST(PacketFramer, OverlongChunkWithoutStopTextIsDroppedAndCounted)
+{
+    PacketFramer framer(bytes(STX), QByteArray());
+    EXPECT_TRUE(framer.receber(bytes(STX) + QByteArray(PacketFramer::tamanhoMaximoPacote + 1, 'x')).isEmpty());
+    EXPECT_EQ(framer.pacotesDescartados(), 1u);
+    EXPECT_EQ(framer.bytesRetidos(), 0);
+    EXPECT_EQ(paraStrings(framer.receber(bytes(STX + "ok"))), Bytes{"ok"});
+}
+
 TEST(PacketFramer, UnendingPacketStaysBounded)
 {
     PacketFramer framer(bytes(STX), "\r\n");

@@ -114,6 +114,29 @@ TEST(PeripheralEventsRede, NetworkScaleChunksAreJoinedAndCutByTheScaleObject)
     ASSERT_TRUE(esperaAte([&] { return cliente.state() == QAbstractSocket::UnconnectedState; }));
 }
 
+TEST(PeripheralEventsRede, OverlongNetworkChunkKeepsItsNewestPart)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    HandOverFields campos;
+    PeripheralEvents eventos(campos);
+    QList<qint64> cortes;
+    QObject::connect(&eventos, &PeripheralEvents::textoBalancaCortado, [&](qint64 bytes) { cortes << bytes; });
+    QTcpSocket cliente;
+    eventos.conectaClienteBalanca(&cliente);
+    cliente.connectToHost(QHostAddress::LocalHost, servidor.serverPort());
+    ASSERT_TRUE(esperaAte([&] { return servidor.hasPendingConnections(); }));
+    QTcpSocket *balanca = servidor.nextPendingConnection();
+
+    const QByteArray antigo(6000, 'a');
+    const QByteArray novo = QByteArray(HandOverFields::tamanhoMaximoTexto - 8, 'b') + "\x02" "E001234";
+    balanca->write(antigo + novo);
+    balanca->flush();
+    ASSERT_TRUE(esperaAte([&] { return campos.version(HandOverFields::RetornossClientBalanca) > 0; }));
+    EXPECT_EQ(campos.value(HandOverFields::RetornossClientBalanca), QString::fromLatin1(novo));
+    EXPECT_EQ(cortes, QList<qint64>{6000});
+}
+
 // Stations of company 1, every item on a scale model:
 //   UMA-PORTA    three items on COM1, the second one default
 //   DUAS-PORTAS  a default item on COM2, one on COM4 and a network item

@@ -53,4 +53,10 @@ TEST_F(AplipackClientTest, TextsArriveWithoutBlanksAndControlCharactersAtTheEnds
         EXPECT_EQ(envia(caso.enviado), caso.guardado) << caso.nome;
 }
 
+TEST_F(AplipackClientTest, OverlongTextIsCutToTheFieldsSize)
+{
+    EXPECT_EQ(envia(QByteArray(5000, 'A')), QString(HandOverFields::tamanhoMaximoTexto, QLatin1Char('A')));
+    EXPECT_EQ(envia("00A002001 000004012 12.34"), QStringLiteral("00A002001 000004012 12.34"));
+}
+
 } // namespace

@@ -135,6 +135,7 @@ TEST_F(LeituraEsteiraTest, ReaderCodesThatNameNoBox)
     const Caso casos[] = {
         {"0000000020000000000R1012%", MensagensErro::ERROR_0001, 4},   // no pre-label number
         {"0000000029999999999R1012%", MensagensErro::ERROR_0004, 0},   // no such pre-label
+        {"000000002ABCDEFGHIJR1012%", MensagensErro::ERROR_0001, 4},   // letters for the number
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.codigo);
@@ -275,6 +276,24 @@ TEST_F(LeituraEsteiraTest, AplipackUnknownCodeGivesError0004AndKeepsTheText)
     EXPECT_EQ(ler(QStringLiteral("Aplipack")), QStringLiteral("00Z999999 000004012 01.00"));
     EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0004);
     EXPECT_EQ(linha.vLinhaProducao, 0);
+}
+
+TEST_F(LeituraEsteiraTest, AplipackFieldsThatAreNotNumbersAreRefusedWithTheText)
+{
+    struct Caso {
+        const char *mensagem;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {"00A002001 00000X012 12.34", MensagensErro::ERROR_0001},   // product code
+        {"00A002001 000004012 1X.34", MensagensErro::ERROR_0002},   // weight
+        {"00A002001", MensagensErro::ERROR_0002},                   // neither
+    };
+    for (const Caso &caso : casos) {
+        contexto.campos_.set(HandOverFields::RetornossClientAutomatizacao, QString::fromLatin1(caso.mensagem));
+        EXPECT_EQ(ler(QStringLiteral("Aplipack")), QString::fromLatin1(caso.mensagem));
+        EXPECT_EQ(caixa.vERRO, caso.erro) << caso.mensagem;
+    }
 }
 
 TEST_F(LeituraEsteiraTest, AplipackZeroWeightGivesError0002)

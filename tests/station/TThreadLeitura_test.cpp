@@ -2,7 +2,9 @@
 #include "db/Query.h"
 #include "peripherals/PtyPair.h"
 #include "station/MensagensErro.h"
+#include "station/ProducaoCaixa.h"
 #include "station/StationLog.h"
+#include "station/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
 
 #include "EstacaoEmTeste.h"
@@ -12,11 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <future>
 
 namespace {
 
@@ -464,6 +470,150 @@ TEST_F(TThreadLeituraTest, EachWorkersStopEndsOnlyThatWorker)
     }));
     segundo->requestStop();
     EXPECT_TRUE(esperaCondicao([&] { return !segundo->isRunning(); }));
+}
+
+// The Torfresma server of the station's running worker.
+TorfresmaServer &servidorTorfresma(EstacaoEmTeste &estacao)
+{
+    auto *worker = dynamic_cast<TThreadLeitura *>(estacao.janela().worker());
+    EXPECT_NE(worker, nullptr);
+    return *worker->perifericos().ssServerAutomatizacao();
+}
+
+int lotesDaPreEtiqueta(int preEtiqueta)
+{
+    Query q;
+    q.setSql(QStringLiteral("select count(*) n from xerma_pcp.producao_automatica where id_pre_etiqueta = %1"
+                            " and id_lote_entrada is not null and mensagem_erro = 'Gerado Lote Entrada'")
+                 .arg(preEtiqueta));
+    q.open();
+    return q.field(QStringLiteral("n")).toInt();
+}
+
+const QByteArray respostaSucesso = toWindows1252(QStringLiteral("200: Transação OK"));
+const QString caixaBoa = QStringLiteral("0000001230000003001R1012%20500g");
+
+TEST_F(TThreadLeituraTest, UnreadableTorfresmaReadingsAreRefusedAndTheNextGoodBoxIsProduced)
+{
+    struct Caso {
+        const char *nome;
+        QString leitura;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {"letters for the product code", QStringLiteral("ABCDEFGHI0000003001R1012%20500g"), MensagensErro::ERROR_0001},
+        {"letters for the pre-label number", QStringLiteral("000000123ABCDEFGHIJR1012%20500g"), MensagensErro::ERROR_0001},
+        {"5000 characters of text", QString(5000, QLatin1Char('x')), MensagensErro::ERROR_0001},
+        {"letters for the pieces", QStringLiteral("0000001230000003001R10AB%20500g"), MensagensErro::ERROR_0010},
+    };
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    iniciaTorfresma(estacao);
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const qsizetype linhasAntes = linhasLog().size();
+        ASSERT_TRUE(controlador.envia(caso.leitura));
+        EXPECT_EQ(controlador.resposta(), toWindows1252(QStringLiteral("400: ") + caso.erro));
+        const QList<LinhaLog> linhas = linhasLog();
+        ASSERT_EQ(linhas.size(), linhasAntes + 1);
+        EXPECT_EQ(linhas.last().mensagem, caso.erro);
+        EXPECT_EQ(linhas.last().stringPlc, caso.leitura.left(HandOverFields::tamanhoMaximoTexto));
+        ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossServerAutomatizacao));
+        EXPECT_TRUE(estacao.executando());
+    }
+    // The station log keeps what the line sent.
+    EXPECT_TRUE(logEstacao().contains(QStringLiteral("ABCDEFGHI0000003001R1012%20500g")));
+    EXPECT_TRUE(logEstacao().contains(QStringLiteral("000000123ABCDEFGHIJR1012%20500g")));
+
+    ASSERT_TRUE(controlador.envia(caixaBoa));
+    EXPECT_EQ(controlador.resposta(), respostaSucesso);
+    EXPECT_EQ(lotesDaPreEtiqueta(3001), 1);
+}
+
+TEST_F(TThreadLeituraTest, FloodOfRandomBytesIsRefusedBoxByBoxAndTheStationKeepsRunning)
+{
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    iniciaTorfresma(estacao);
+    {
+        ControladorTorfresma enxurrada(estacao.janela(), portaTorfresma);
+        ASSERT_TRUE(enxurrada.conectado());
+        QByteArray lixo(50 * 1024 * 1024, Qt::Uninitialized);
+        QRandomGenerator gerador(20261218);
+        gerador.fillRange(reinterpret_cast<quint32 *>(lixo.data()), lixo.size() / qsizetype(sizeof(quint32)));
+        ASSERT_TRUE(esperaCondicao([&] { return estacao.prontaParaCaixa(HandOverFields::RetornossServerAutomatizacao); }));
+        enxurrada.socket().write(lixo);
+        ASSERT_TRUE(esperaCondicao([&] { return enxurrada.socket().bytesToWrite() == 0; }, 120000));
+        ASSERT_TRUE(esperaCondicao([&] { return !linhasLog().isEmpty(); }));
+    }
+    // Once the flooding connection is gone, the station waits for the next box.
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.executando() && servidorTorfresma(estacao).conexoes() == 0; }));
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossServerAutomatizacao));
+    for (const LinhaLog &linha : linhasLog()) {
+        EXPECT_TRUE(linha.mensagem.startsWith(QStringLiteral("ERROR_"))) << linha.mensagem.toStdString();
+        EXPECT_LE(linha.stringPlc.size(), HandOverFields::tamanhoMaximoTexto);
+    }
+
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(controlador.envia(caixaBoa));
+    EXPECT_EQ(controlador.resposta(), respostaSucesso);
+    EXPECT_TRUE(estacao.executando());
+}
+
+TEST_F(TThreadLeituraTest, ControllerThatReconnectsIsAnsweredOnItsNewConnection)
+{
+    EstacaoEmTeste estacao(&ProcessaCaixa);
+    iniciaTorfresma(estacao);
+    // After a power loss the controller's old connection stays half open.
+    ControladorTorfresma antigo(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(antigo.conectado());
+    ASSERT_TRUE(esperaCondicao([&] { return servidorTorfresma(estacao).conexoes() == 1; }));
+
+    ControladorTorfresma novo(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(novo.conectado());
+    EXPECT_TRUE(esperaCondicao([&] { return antigo.socket().state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(novo.envia(caixaBoa));
+    EXPECT_EQ(novo.resposta(), respostaSucesso);
+    EXPECT_EQ(lotesDaPreEtiqueta(3001), 1);
+    EXPECT_EQ(servidorTorfresma(estacao).conexoes(), 1);
+}
+
+TEST_F(TThreadLeituraTest, ReplyToAConnectionThatIsGoneIsDroppedAndTheBoxStaysRecorded)
+{
+    std::promise<void> liberaProducao;
+    const std::shared_future<void> liberada = liberaProducao.get_future().share();
+    std::atomic<bool> emProducao = false;
+    EstacaoEmTeste estacao([&](TThreadLeitura &thread, ValoresCaixa &caixa) {
+        if (caixa.FRetorno == caixaBoa) {
+            emProducao = true;
+            liberada.wait();
+        }
+        ProcessaCaixa(thread, caixa);
+    });
+    iniciaTorfresma(estacao);
+    {
+        ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+        ASSERT_TRUE(controlador.conectado());
+        ASSERT_TRUE(controlador.envia(caixaBoa));
+        ASSERT_TRUE(esperaCondicao([&] { return emProducao.load(); }));
+        // The controller loses its connection while the box is being produced.
+        controlador.socket().abort();
+        ASSERT_TRUE(esperaCondicao([&] { return servidorTorfresma(estacao).conexoes() == 0; }));
+        liberaProducao.set_value();
+    }
+    ASSERT_TRUE(esperaCondicao([&] { return lotesDaPreEtiqueta(3001) == 1; }));
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornossServerAutomatizacao));
+    EXPECT_TRUE(estacao.executando());
+    EXPECT_TRUE(logEstacao().contains(QStringLiteral("não enviada")));
+
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
+    ASSERT_TRUE(controlador.conectado());
+    ASSERT_TRUE(controlador.envia(QStringLiteral("0000001230000003002R1012%20500g")));
+    EXPECT_EQ(controlador.resposta(), respostaSucesso);
+    EXPECT_EQ(lotesDaPreEtiqueta(3002), 1);
+    EXPECT_EQ(linhasLog().size(), 2) << "the two success rows, no error row";
 }
 
 } // namespace
