@@ -20,13 +20,30 @@ std::mutex &mutexArquivo()
     return mutex;
 }
 
+// One line of plain text: line breaks become blanks, and other control characters (what a
+// controller may send in a garbled reading) are written as \xNN, so the file stays greppable.
+QString textoDaLinha(const QString &evento)
+{
+    QString texto;
+    texto.reserve(evento.size());
+    for (const QChar c : evento) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            texto += QLatin1Char(' ');
+        else if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
+            texto += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            texto += c;
+    }
+    return texto;
+}
+
 QString linhaDoEvento(const char *nivel, const Origem &origem, const QString &evento)
 {
     return QStringLiteral("%1 %2 linha=%3 estacao=%4 %5")
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
              QLatin1String(nivel), origem.linha.isEmpty() ? QStringLiteral("-") : origem.linha,
              origem.estacao.isEmpty() ? QStringLiteral("-") : origem.estacao,
-             QString(evento).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+             textoDaLinha(evento));
 }
 
 void escreve(const QString &linha)

@@ -65,4 +65,19 @@ TEST(StationLog, OneLinePerEventWithLineAndStation)
     EXPECT_TRUE(linhas[1].contains(QStringLiteral(" AVISO linha=3 LINHA 3 estacao=DEMO-STATION perdido")));
 }
 
+// A garbled reading's control characters and NULs stay readable escapes in one UTF-8 line.
+TEST(StationLog, ControlCharactersOfAReadingAreWrittenAsEscapes)
+{
+    QTemporaryDir pasta;
+    qputenv("STATION_LOG_PASTA", pasta.path().toLocal8Bit());
+    StationLog::aviso({QStringLiteral("3 LINHA 3"), QStringLiteral("DEMO-STATION")},
+                      QStringLiteral("leitura: \"A") + QChar(0) + QChar(0x1b) + QChar(0x85) + QStringLiteral("\tçã\""));
+    QFile arquivo(StationLog::arquivoAtual());
+    qunsetenv("STATION_LOG_PASTA");
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = arquivo.readAll();
+    EXPECT_FALSE(conteudo.contains('\0'));
+    EXPECT_TRUE(conteudo.endsWith(QStringLiteral("leitura: \"A\\x00\\x1b\\x85\tçã\"\n").toUtf8())) << conteudo.toStdString();
+}
+
 } // namespace
