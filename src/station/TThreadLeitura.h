@@ -69,6 +69,7 @@ private:
     void LimpaVariaveis();
     void ciclo();
     void trataErroExecucao(const QString &erro);
+    void respondeErroAoControlador(const QString &erro);
     void fimExecucao();
     void enviaTorfresma(const QByteArray &bytes);
 
@@ -124,4 +125,5 @@ private:
     PedidoParada parada_;   // this worker's own stop request
     std::atomic<bool> execucaoTerminada_ = false;   // terminou() emitted
     bool erroExecucao_ = false;
+    bool respostaEnviada_ = false;   // the controller got its reply for the current box
 };
