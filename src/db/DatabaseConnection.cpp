@@ -1,5 +1,6 @@
 #include "db/DatabaseConnection.h"
 
+#include "db/OdbcStatement.h"
 #include "db/Query.h"
 
 #include <map>
@@ -17,6 +18,10 @@ AliasRegistry &aliases()
     static AliasRegistry registry;
     return registry;
 }
+
+// A reopened connection waits this long for the server; a database that is not back yet is
+// tried again later.
+constexpr SQLUINTEGER reopenLoginTimeoutSeconds = 10;
 
 QString nameOfLine(const QString &line)
 {
@@ -58,6 +63,7 @@ void DatabaseConnection::attach(SQLHDBC foreignHandle)
     if (foreignHandle == SQL_NULL_HANDLE)
         throw DatabaseError(QStringLiteral("Handle de conexão inválido"));
     close();
+    reopenWith_ = {};
     adopt(foreignHandle);
 }
 
@@ -73,15 +79,25 @@ SQLHDBC DatabaseConnection::detach()
 void DatabaseConnection::open(const QString &odbcConnectionString)
 {
     close();
+    reopenWith_ = [odbcConnectionString] { return odbcConnectionString; };
+    connect(odbcConnectionString, 0);
+}
+
+void DatabaseConnection::connect(const QString &odbcConnectionString, SQLUINTEGER loginTimeoutSeconds)
+{
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     checkOdbc(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, environment.get(), "SQLSetEnvAttr");
     OdbcHandle connection(SQL_HANDLE_DBC, environment.get());
+    if (loginTimeoutSeconds > 0)
+        SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
     std::u16string text = odbcConnectionString.toStdU16String();
     const SQLRETURN rc = SQLDriverConnectW(connection.get(), nullptr, reinterpret_cast<SQLWCHAR *>(text.data()),
                                            SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    std::fill(text.begin(), text.end(), u'\0');
     if (!odbcSucceeded(rc))
         throw odbcError(SQL_HANDLE_DBC, connection.get(), QStringLiteral("Falha ao conectar"));
+    auto guard = lock();
     ownEnvironment_ = std::move(environment);
     ownConnection_ = std::move(connection);
     adopt(ownConnection_.get());
@@ -89,15 +105,50 @@ void DatabaseConnection::open(const QString &odbcConnectionString)
         try {
             afterConnect_(*this);
         } catch (...) {
-            close();
+            letGoOfHandle();
             throw;
         }
     }
 }
 
-void DatabaseConnection::close()
+bool DatabaseConnection::answers()
 {
-    closeQueries();
+    auto guard = lock();
+    if (!isConnected())
+        return false;
+    try {
+        runOdbcStatement(handle_, QStringLiteral("select 1 from dual"), {}, true);
+        return true;
+    } catch (const DatabaseError &) {
+        return false;
+    }
+}
+
+bool DatabaseConnection::reestablish(QString *reason)
+{
+    auto guard = lock();
+    if (answers())
+        return true;
+    if (!reopenWith_) {
+        if (reason)
+            *reason = QStringLiteral("a conexão %1 não tem de onde ser reaberta").arg(aliasName_);
+        return false;
+    }
+    letGoOfHandle();
+    try {
+        connect(reopenWith_(), reopenLoginTimeoutSeconds);
+        return true;
+    } catch (const DatabaseError &error) {
+        if (reason)
+            *reason = error.message();
+        return false;
+    }
+}
+
+// The session is gone with the connection: what was prepared and begun in it goes too. An
+// adopted handle stays its owner's.
+void DatabaseConnection::letGoOfHandle()
+{
     auto guard = lock();
     inTransaction_ = false;
     if (ownConnection_) {
@@ -108,6 +159,12 @@ void DatabaseConnection::close()
     } else {
         releaseForeignHandle();
     }
+}
+
+void DatabaseConnection::close()
+{
+    closeQueries();
+    letGoOfHandle();
 }
 
 // The host's session goes on without us: what we prepared in it is freed there.

@@ -40,6 +40,19 @@ public:
     // Closes every open query, then the connection (an adopted handle is only let go).
     void close();
 
+    // Whether the connection still answers a statement (false when it is closed).
+    bool answers();
+    // After the database went away (a server restart, a dropped network): when the connection
+    // does not answer, opens a new one where the connection came from (reopenWith) and runs the
+    // after-connect handler on it. Open queries keep the rows they read. Returns false, with the
+    // database's reason, while the database does not answer yet.
+    bool reestablish(QString *reason = nullptr);
+    // Where a new connection comes from: the connection string of open() by default; for an
+    // adopted handle, what its owner hands over (nothing: the connection cannot be reopened).
+    // The text may hold a password: it is never logged or shown.
+    void reopenWith(std::function<QString()> connectionString) { reopenWith_ = std::move(connectionString); }
+    bool canReopen() const { return static_cast<bool>(reopenWith_); }
+
     bool isConnected() const { return handle_ != SQL_NULL_HANDLE; }
     bool ownsHandle() const { return static_cast<bool>(ownConnection_); }
     SQLHDBC handle() const { return handle_; }
@@ -90,6 +103,8 @@ public:
 
 private:
     void adopt(SQLHDBC handle);
+    void connect(const QString &odbcConnectionString, SQLUINTEGER loginTimeoutSeconds);
+    void letGoOfHandle();
     void releaseForeignHandle();
     static SqlDialect detectDialect(SQLHDBC handle);
 
@@ -100,6 +115,7 @@ private:
     SQLHDBC handle_ = SQL_NULL_HANDLE;
     SqlDialect dialect_ = SqlDialect::Oracle;
     std::function<void(DatabaseConnection &)> afterConnect_;
+    std::function<QString()> reopenWith_;
     StatementTextCache driverTexts_;
     PreparedStatements preparedStatements_;
 

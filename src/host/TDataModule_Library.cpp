@@ -69,7 +69,27 @@ void TDataModule_Library::AdotaConexaoHospedeiro(SQLHDBC handle)
     Database1.detach();
     Database1.setParams(linhas.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     Database1.attach(handle);
+    // The host's handle cannot be opened again from here (its password stays with the host):
+    // after the database went away the module opens a connection of its own, as the host did.
+    if (!TextoConexaoSessao().isEmpty())
+        Database1.reopenWith([this] { return TextoConexaoSessao(); });
     RestauraIdioma();
+}
+
+QString TDataModule_Library::TextoConexaoSessao() const
+{
+    QString texto = Database1.param(QStringLiteral("ODBC CONNECTION")).trimmed();
+    if (texto.isEmpty())
+        return {};
+    QString senha = Database1.param(QStringLiteral("PASSWORD"));
+    if (senha.isEmpty())
+        senha = InstallationSettings::value(QStringLiteral("database/password"));
+    if (senha.isEmpty())
+        return texto;
+    if (!texto.endsWith(QLatin1Char(';')))
+        texto += QLatin1Char(';');
+    // In braces, so that no character of the password ends the entry early.
+    return texto + QStringLiteral("PWD={") + senha.replace(QStringLiteral("}"), QStringLiteral("}}")) + QLatin1Char('}');
 }
 
 QString TDataModule_Library::CarregaParametrosSessao()

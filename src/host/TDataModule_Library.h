@@ -37,6 +37,12 @@ public:
     // session table and selects the active language.
     void AdotaConexaoHospedeiro(SQLHDBC handle);
 
+    // The connection string that opens a connection like the host's, from the session
+    // parameters: ODBC CONNECTION (the host's connection string without its password) and the
+    // password (PASSWORD, else the installation setting database/password). Empty when the host
+    // handed over no connection string.
+    QString TextoConexaoSessao() const;
+
     // Reads and deletes the session table's "*BDE*" rows; NAME=VALUE lines in n_value order.
     QString CarregaParametrosSessao();
 

@@ -6,6 +6,7 @@
 #include "host/LibraryGlobals.h"
 #include "host/LibraryLifetime.h"
 #include "station/AutomationLogModel.h"
+#include "station/EsperaBancoDados.h"
 #include "station/GridRowColour.h"
 #include "station/PortIsOpen.h"
 #include "station/ProducaoAutomatizadaSql.h"
@@ -51,6 +52,13 @@ const QColor corErroGeral(255, 117, 117);
 const QColor corCaixaJaUtilizada(255, 255, 128);
 
 constexpr int portaTeste = 9095;
+
+// An unattended line restarts its worker by itself: the installation setting restart/automatic.
+bool reinicioAutomaticoConfigurado()
+{
+    const QString valor = InstallationSettings::value(QStringLiteral("restart/automatic")).trimmed();
+    return valor == QLatin1String("1") || valor.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
 
 QFont tahoma(int pixels, bool negrito = false)
 {
@@ -135,6 +143,7 @@ void TF_ProducaoAutomatizada::montaTela()
     TimerThread = new QTimer(this);
     TimerThread->setObjectName(QStringLiteral("TimerThread"));
     TimerThread->setInterval(intervaloTimerThread);
+    esperaBanco_ = new EsperaBancoDados(this);
 }
 
 QWidget *TF_ProducaoAutomatizada::montaPainelSuperior()
@@ -280,7 +289,7 @@ QWidget *TF_ProducaoAutomatizada::montaLegenda()
     cbMonitorar->setVisible(false);
     cbReiniciaThread = new QCheckBox(QStringLiteral("Reiniciar Processo Automaticamente"), barra);
     cbReiniciaThread->setObjectName(QStringLiteral("cbReiniciaThread"));
-    cbReiniciaThread->setChecked(false);
+    cbReiniciaThread->setChecked(reinicioAutomaticoConfigurado());
     cbReiniciaThread->setVisible(false);
 
     layout->addWidget(legendas);
@@ -580,6 +589,10 @@ void TF_ProducaoAutomatizada::btnInicioClick()
             ControlaProcesso(true);
             return;
         }
+        // A database that went away while the station stood still: the connection comes back
+        // first (a database that does not answer yet fails the set-up with its own message).
+        esperaBanco_->cancela();
+        esperaBanco_->tentaAgora(origemLog());
         if (!criaWorker())
             return;
         ControlaProcesso(true);
@@ -711,6 +724,9 @@ void TF_ProducaoAutomatizada::esquece(std::unique_ptr<StationWorker> worker)
 
 void TF_ProducaoAutomatizada::TimerThreadTimer()
 {
+    // A run that ended on an error is started again by the wait for the database.
+    if (esperaBanco_->aguardando())
+        return;
     // A fresh worker, as two clicks would give: stop, then start.
     btnInicioClick();
     btnInicioClick();
@@ -755,6 +771,39 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(StationWorker *terminado, boo
         ControlaProcesso(true);
     terminando_ = nullptr;
     esquece(std::move(worker_));
+    if (comErro)
+        aguardaBancoEReinicia();
+}
+
+void TF_ProducaoAutomatizada::aguardaBancoEReinicia()
+{
+    esperaBanco_->aguarda(origemLog(), [this] {
+        if (fechando_)
+            return;
+        btnatualizarClick();   // the grid the lost connection could not refresh
+        reiniciaAposErro();
+    });
+}
+
+// Not at the watchdog's next tick: as soon as the database answers.
+void TF_ProducaoAutomatizada::reiniciaAposErro()
+{
+    if (fechando_ || !vReiniciaThread || btnInicio->text() != textoParar || worker_ || !encerrando_.empty())
+        return;
+    if (criaWorker())
+        ControlaProcesso(true);
+    else if (btnInicio->text() == textoParar)
+        ControlaProcesso(false);
+}
+
+StationLog::Origem TF_ProducaoAutomatizada::origemLog() const
+{
+    StationLog::Origem origem;
+    origem.estacao = nomeEstacao_;
+    if (Q_Empresa_.isActive() && !Q_Empresa_.eof())
+        origem.linha = QStringLiteral("%1 %2").arg(Q_Empresa_.field(QStringLiteral("id_linha_producao")).toInt())
+                           .arg(Q_Empresa_.field(QStringLiteral("descricao")).toString());
+    return origem;
 }
 
 void TF_ProducaoAutomatizada::aguardaWorkersEncerrando()

@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "station/HandOverFields.h"
+#include "station/StationLog.h"
 #include "station/StationWorker.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class AutomationLogModel;
+class EsperaBancoDados;
 class RelatorioTabelaErros;
 class QCheckBox;
 class QComboBox;
@@ -106,6 +108,11 @@ private:
     void habilitaEscolhaDaLinha();
     void esquece(std::unique_ptr<StationWorker> worker);
     void aguardaWorkersEncerrando();
+    // After a run that ended on an error: waits for the database to answer (reopening the
+    // connection), then, with the automatic restart on, starts a new worker.
+    void aguardaBancoEReinicia();
+    void reiniciaAposErro();
+    StationLog::Origem origemLog() const;
     void mostraErro(const std::exception &error);
     void setBorderIcons(bool systemMenu);
     void setCorPainelInicio(const QColor &cor);
@@ -151,5 +158,6 @@ private:
     QCheckBox *cbReiniciaThread = nullptr;
     QPlainTextEdit *mmMonitorar = nullptr;
     QTimer *TimerThread = nullptr;
+    EsperaBancoDados *esperaBanco_ = nullptr;
     std::unique_ptr<RelatorioTabelaErros> relatorioTabelaErros_;
 };

@@ -3,6 +3,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/Encoding.h"
 #include "core/StationError.h"
+#include "db/DatabaseConnection.h"
 #include "db/DatabaseError.h"
 #include "db/Workstation.h"
 #include "station/ConsultasThreadLeitura.h"
@@ -76,6 +77,15 @@ QString textoDoErro(const std::exception &erro)
     if (const auto *estacao = dynamic_cast<const StationError *>(&erro))
         return estacao->message();
     return QString::fromUtf8(erro.what());
+}
+
+bool bancoResponde()
+{
+    try {
+        return DatabaseConnection::byAlias(QStringLiteral("Data_Base")).answers();
+    } catch (const DatabaseError &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -188,6 +198,7 @@ void TThreadLeitura::LimpaVariaveis()
     janela_.handOver().clear(HandOverFields::RetornoComPortLeitor);
     janela_.handOver().clear(HandOverFields::RetornoComPortBalanca);
     caixa_.LimpaVariaveis();
+    respostaEnviada_ = false;
 }
 
 void TThreadLeitura::ciclo()
@@ -218,12 +229,31 @@ void TThreadLeitura::trataErroExecucao(const QString &erro)
     erroExecucao_ = true;
     StationLog::aviso(origem_, QStringLiteral("execução encerrada por erro: %1 (leitura: \"%2\", mensagem: \"%3\")")
                                    .arg(erro, caixa_.FRetorno, caixa_.vERRO));
+    // Nothing can be written now; the window gets the connection back and refreshes its grid then.
+    const bool semBanco = !bancoResponde();
+    if (semBanco)
+        StationLog::aviso(origem_, QStringLiteral("conexão com o banco de dados perdida: %1").arg(erro));
     try {
         GravaProducaoAutomatica(LinhaThreadInterrompida(caixa_, linha_.vLinhaProducao));
     } catch (const std::exception &falha) {
         StationLog::aviso(origem_, QStringLiteral("a linha do log de automação não foi gravada: %1").arg(textoDoErro(falha)));
     }
-    ExecutaBotaoAtualizar();
+    respondeErroAoControlador(erro);
+    if (!semBanco)
+        ExecutaBotaoAtualizar();
+}
+
+// A box in flight that no reply answered yet: the controller hears that it failed, and why.
+void TThreadLeitura::respondeErroAoControlador(const QString &erro)
+{
+    if (vEsteira_ != esteiraTorfresma || caixa_.FRetorno.isEmpty() || respostaEnviada_)
+        return;
+    try {
+        RespostaErroTorfresma(caixa_.vERRO.isEmpty() ? erro : caixa_.vERRO);
+    } catch (const std::exception &falha) {
+        StationLog::aviso(origem_, QStringLiteral("resposta de erro ao controlador Torfresma não enviada: %1")
+                                       .arg(textoDoErro(falha)));
+    }
 }
 
 void TThreadLeitura::fimExecucao()
@@ -265,6 +295,7 @@ void TThreadLeitura::enviaTorfresma(const QByteArray &bytes)
         StationLog::aviso(origem_, QStringLiteral("Torfresma: resposta \"%1\" não enviada: a conexão da leitura \"%2\" não está"
                                                   " mais aberta")
                                        .arg(fromWindows1252(bytes), caixa_.FRetorno));
+    respostaEnviada_ = true;   // answered, or dropped with its log line: the box has had its reply
 }
 
 // ---------------------------------------------------------------------------------------------

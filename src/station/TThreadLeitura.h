@@ -70,6 +70,7 @@ private:
     void LimpaVariaveis();
     void ciclo();
     void trataErroExecucao(const QString &erro);
+    void respondeErroAoControlador(const QString &erro);
     void fimExecucao();
     void enviaTorfresma(const QByteArray &bytes);
 
@@ -125,4 +126,5 @@ private:
     PedidoParada parada_;   // this worker's own stop request
     std::atomic<bool> execucaoTerminada_ = false;   // terminou() emitted
     bool erroExecucao_ = false;
+    bool respostaEnviada_ = false;   // the controller got its reply for the current box
 };

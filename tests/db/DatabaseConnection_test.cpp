@@ -1,6 +1,7 @@
 #include "db/DatabaseConnection.h"
 
 #include "db/Query.h"
+#include "support/ClusterPrivado.h"
 #include "support/ErpTestDatabase.h"
 #include "support/HostHandle.h"
 
@@ -90,6 +91,78 @@ TEST_F(DatabaseConnectionTest, AFailedConnectReportsTheDriversMessage)
         EXPECT_TRUE(error.message().contains("nao_existe_base")) << error.message().toStdString();
     }
     EXPECT_FALSE(own.isConnected());
+}
+
+// The database server of these tests restarts and stops: a cluster of their own.
+class ReaberturaConexaoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cluster_ = std::make_unique<ClusterPrivado>(); }
+    static void TearDownTestSuite() { cluster_.reset(); }
+    void SetUp() override { ASSERT_TRUE(cluster_->pronto()) << cluster_->failure().toStdString(); }
+    static ClusterPrivado &cluster() { return *cluster_; }
+
+private:
+    static inline std::unique_ptr<ClusterPrivado> cluster_;
+};
+
+TEST_F(ReaberturaConexaoTest, OwnConnectionIsOpenedAgainAfterTheServerRestartedAndQueriesKeepTheirRows)
+{
+    DatabaseConnection conexao(QStringLiteral("REABERTA"));
+    int aberturas = 0;
+    conexao.setAfterConnect([&](DatabaseConnection &) { ++aberturas; });
+    conexao.open(cluster().connectionString());
+    Query lida(QStringLiteral("REABERTA"), QStringLiteral("select 7 n from dual"));
+    lida.open();
+    EXPECT_TRUE(conexao.reestablish());   // answers: nothing to do
+    EXPECT_EQ(aberturas, 1);
+
+    ASSERT_TRUE(cluster().reinicia()) << cluster().failure().toStdString();
+    EXPECT_FALSE(conexao.answers());
+    Query perdida(QStringLiteral("REABERTA"), QStringLiteral("select 1 n from dual"));
+    EXPECT_THROW(perdida.open(), DatabaseError);
+
+    QString motivo;
+    ASSERT_TRUE(conexao.reestablish(&motivo)) << motivo.toStdString();
+    EXPECT_EQ(aberturas, 2);
+    EXPECT_TRUE(conexao.answers());
+    EXPECT_TRUE(lida.isActive());
+    EXPECT_EQ(lida.field("n").toInt(), 7);
+    Query depois(QStringLiteral("REABERTA"), QStringLiteral("select 8 n from dual"));
+    depois.open();
+    EXPECT_EQ(depois.field("n").toInt(), 8);
+}
+
+TEST_F(ReaberturaConexaoTest, WhileTheServerIsDownTheReasonIsGivenAndTheNextTryAfterItsStartSucceeds)
+{
+    DatabaseConnection conexao(QStringLiteral("REABERTA"));
+    conexao.open(cluster().connectionString());
+    ASSERT_TRUE(cluster().para()) << cluster().failure().toStdString();
+    QString motivo;
+    EXPECT_FALSE(conexao.reestablish(&motivo));
+    EXPECT_FALSE(motivo.isEmpty());
+    EXPECT_FALSE(conexao.isConnected());
+    EXPECT_FALSE(conexao.reestablish());
+    ASSERT_TRUE(cluster().inicia()) << cluster().failure().toStdString();
+    EXPECT_TRUE(conexao.reestablish(&motivo)) << motivo.toStdString();
+    EXPECT_TRUE(conexao.answers());
+}
+
+TEST_F(ReaberturaConexaoTest, AnAdoptedHandleIsReopenedOnlyFromWhatItsOwnerHandsOverAndStaysTheOwners)
+{
+    HostHandle host(cluster().connectionString());
+    DatabaseConnection conexao(QStringLiteral("REABERTA"));
+    conexao.attach(host.handle());
+    EXPECT_FALSE(conexao.canReopen());
+    ASSERT_TRUE(cluster().reinicia()) << cluster().failure().toStdString();
+    QString motivo;
+    EXPECT_FALSE(conexao.reestablish(&motivo));
+    EXPECT_TRUE(motivo.contains(QStringLiteral("não tem de onde ser reaberta"))) << motivo.toStdString();
+
+    conexao.reopenWith([] { return cluster().connectionString(); });
+    ASSERT_TRUE(conexao.reestablish(&motivo)) << motivo.toStdString();
+    EXPECT_TRUE(conexao.ownsHandle());
+    EXPECT_NE(conexao.handle(), host.handle());
+    EXPECT_TRUE(conexao.answers());
 }
 
 } // namespace

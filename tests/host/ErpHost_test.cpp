@@ -49,6 +49,27 @@ TEST_F(ErpHostTest, CallsTheExportsInOrderAndTheLibraryConsumesTheSessionRows)
     }
 }
 
+// What the host leaves in the session table, seen by a trigger before the library deletes it: its
+// connection string for a connection of the station's own, never the password.
+TEST_F(ErpHostTest, SessionRowsCarryTheConnectionStringWithoutThePassword)
+{
+    database().execute(QStringLiteral("create table xerma.sessao_vista (name varchar(100), c_value varchar(4000))"));
+    database().execute(QStringLiteral(
+        "create function xerma.copia_sessao() returns trigger language plpgsql as $$ begin"
+        " insert into xerma.sessao_vista values (new.name, new.c_value); return new; end $$"));
+    database().execute(QStringLiteral("create trigger copia_sessao after insert on xerma.xerma_session"
+                                      " for each row execute function xerma.copia_sessao()"));
+    const HostRun run = runHost({QStringLiteral("--connect"), database().connectionString() + QStringLiteral("Password={SECRET;42}"),
+                                 QStringLiteral("--quit-after"), QStringLiteral("1")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(database().value(QStringLiteral("select c_value from xerma.sessao_vista where name = '*BDE*ODBC CONNECTION'")).toString(),
+              database().connectionString());
+    EXPECT_EQ(database().value(QStringLiteral("select count(*) from xerma.sessao_vista where c_value like '%SECRET%'")).toInt(), 0);
+    EXPECT_FALSE(run.output.contains(QStringLiteral("SECRET")));
+    database().execute(QStringLiteral("drop trigger copia_sessao on xerma.xerma_session"));
+    database().execute(QStringLiteral("drop table xerma.sessao_vista"));
+}
+
 TEST_F(ErpHostTest, ScreenshotIsWrittenAndTheStationCloses)
 {
     QTemporaryDir pasta;
@@ -120,6 +141,7 @@ TEST(ErpHostUsageTest, HelpAndBadArguments)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.contains(QStringLiteral("erp_host.ini"))) << help.output.toStdString();
     EXPECT_TRUE(help.output.contains(QStringLiteral("--line"))) << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--restart-automatically"))) << help.output.toStdString();
 
     const HostRun badLine = runHost({QStringLiteral("--connect"), QStringLiteral("Driver=x"), QStringLiteral("--line"), QStringLiteral("abc")});
     EXPECT_EQ(badLine.exitCode, 2);

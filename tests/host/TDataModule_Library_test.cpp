@@ -1,5 +1,8 @@
 #include "HostTestDatabase.h"
+#include "support/ClusterPrivado.h"
 
+#include "host/Exports.h"
+#include "host/LibraryGlobals.h"
 #include "host/TDataModule_Library.h"
 #include "host/TraducaoGrade.h"
 
@@ -101,6 +104,65 @@ TEST(TraducaoGradeTest, MissingFileLeavesTheTranslationInactive)
     EXPECT_FALSE(traducao.carrega(QStringLiteral("/nonexistent/traducaodevexpress.ini"), 1));
     EXPECT_FALSE(traducao.ativo());
     EXPECT_EQ(traducao.texto(QStringLiteral("sGridNoDataInfo"), QStringLiteral("<No data>")), QStringLiteral("<No data>"));
+}
+
+// The data module reopens a connection like the host's from the session parameters.
+TEST(DataModuleSessionConnectionTest, ConnectionStringOfTheSessionCarriesThePasswordOfTheSessionOrOfTheSettings)
+{
+    struct Caso {
+        const char *nome;
+        QStringList parametros;
+        QByteArray senhaConfigurada;
+        QString esperado;
+    };
+    const QString base = QStringLiteral("Driver={PostgreSQL Unicode};Servername=db;Database=erp;Username=op;");
+    for (const Caso &caso : {
+             Caso{"without a connection string", {QStringLiteral("USER NAME=op")}, "S3", QString()},
+             Caso{"no password anywhere", {QStringLiteral("ODBC CONNECTION=") + base}, "", base},
+             Caso{"password of the settings", {QStringLiteral("ODBC CONNECTION=") + base}, "S3;x", base + QStringLiteral("PWD={S3;x}")},
+             Caso{"password of the session first", {QStringLiteral("PASSWORD=a}b"), QStringLiteral("ODBC CONNECTION=") + base.chopped(1)},
+                  "S3", base + QStringLiteral("PWD={a}}b}")},
+         }) {
+        SCOPED_TRACE(caso.nome);
+        EnvironmentValue senha("STATION_DATABASE_PASSWORD", caso.senhaConfigurada);
+        TDataModule_Library modulo;
+        modulo.Database1.setParams(caso.parametros);
+        EXPECT_EQ(modulo.TextoConexaoSessao(), caso.esperado);
+    }
+}
+
+TEST(DataModuleSessionConnectionTest, AfterTheServerRestartedTheSessionsConnectionIsOpenedAgainWithTheAfterConnectStep)
+{
+    ClusterPrivado cluster;
+    ASSERT_TRUE(cluster.pronto()) << cluster.failure().toStdString();
+    {
+        DatabaseConnection admin(QStringLiteral("CLUSTER_PRIVADO"));
+        admin.open(cluster.connectionString());
+        Query senha(admin.aliasName(), QStringLiteral("UPDATE xerma.senha_papel_erp SET resumo = sha256(convert_to(sal || '%1', 'UTF8'))")
+                                           .arg(QString::fromLatin1(kSenhaPapel)));
+        senha.exec();
+        Query sessao(admin.aliasName(), QStringLiteral("insert into xerma.xerma_session (name, c_value, n_value) values"
+                                                       " ('*BDE*DEFAULT COMPANY', '7', 1), ('*BDE*ODBC CONNECTION', :texto, 2)"));
+        sessao.bindText(QStringLiteral("texto"), cluster.connectionString());
+        sessao.exec();
+    }
+    EnvironmentValue papel("STATION_DATABASE_ROLE_PASSWORD", kSenhaPapel);
+    HostHandle host(cluster.connectionString());
+    DBSync(nullptr, host.handle(), nullptr);
+    ASSERT_NE(DataModule_Library, nullptr);
+    DatabaseConnection &conexao = DataModule_Library->Database1;
+    EXPECT_TRUE(conexao.canReopen());
+
+    ASSERT_TRUE(cluster.reinicia()) << cluster.failure().toStdString();
+    QString motivo;
+    ASSERT_TRUE(conexao.reestablish(&motivo)) << motivo.toStdString();
+    EXPECT_TRUE(conexao.ownsHandle());
+    Query sessao(QStringLiteral("Data_Base"), QStringLiteral("select current_user papel, pkg_xerma.get_empresa() empresa from dual"));
+    sessao.open();
+    EXPECT_EQ(sessao.field(QStringLiteral("papel")).toString(), QStringLiteral("xerma_user"));
+    EXPECT_EQ(sessao.field(QStringLiteral("empresa")).toInt(), 7);
+    sessao.close();
+    LibExit();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "EsperaCondicao.h"
 #include "StationWindowFixture.h"
 
 #include "station/IdleStationWorker.h"
@@ -400,25 +401,42 @@ TEST_F(TF_ProducaoAutomatizadaTest, WorkerEndingOnAnErrorStopsTheStationOrRestar
 
         fabrica.criados[0]->termina(true);
         processaEventos();
-        EXPECT_EQ(janela->worker(), nullptr);
         EXPECT_TRUE(fabrica.criados[0].isNull());
-        EXPECT_EQ(fabrica.chamadas, QStringList{"sinalizaErpParado"});
-        const Estado e = estado(janela);
+        EXPECT_TRUE(fabrica.chamadas.startsWith(QStringLiteral("sinalizaErpParado"))) << fabrica.chamadas.join(' ').toStdString();
         if (reinicia) {
-            // Running again; the watchdog brings the next worker.
+            // Running again, with a new worker as soon as the database answers (here at once),
+            // not at the watchdog's next tick.
+            ASSERT_TRUE(esperaCondicao([&] { return fabrica.criados.size() == 2u && janela->worker(); }));
+            EXPECT_EQ(janela->worker(), fabrica.criados.back().data());
+            EXPECT_TRUE(janela->worker()->isStarted());
+            const Estado e = estado(janela);
             EXPECT_EQ(e.botao, QStringLiteral("Parar"));
             EXPECT_EQ(e.status, QStringLiteral("Aguardando a pesagem..."));
             EXPECT_TRUE(e.timerAtivo);
-            janela->TimerThreadTimer();
-            EXPECT_EQ(fabrica.criados.size(), 2u);
-            EXPECT_EQ(janela->worker(), fabrica.criados.back().data());
+            janela.controle<QPushButton>("btnInicio")->click();   // stop
+            fabrica.criados.back()->termina(false);
+            processaEventos();
         } else {
+            EXPECT_EQ(janela->worker(), nullptr);
+            EXPECT_EQ(fabrica.chamadas, QStringList{"sinalizaErpParado"});
+            const Estado e = estado(janela);
             EXPECT_EQ(e.botao, QStringLiteral("Iniciar"));
             EXPECT_EQ(e.status, QStringLiteral("Parado"));
             EXPECT_FALSE(e.timerAtivo);
             EXPECT_TRUE(e.listaEDataHabilitadas);
         }
     }
+}
+
+TEST_F(TF_ProducaoAutomatizadaTest, InstallationSettingChecksTheAutomaticRestart)
+{
+    for (const char *valor : {"1", "true", "0", ""}) {
+        SCOPED_TRACE(valor);
+        qputenv("STATION_RESTART_AUTOMATIC", valor);
+        JanelaDeTeste janela;
+        EXPECT_EQ(janela.controle<QCheckBox>("cbReiniciaThread")->isChecked(), QByteArray(valor) == "1" || QByteArray(valor) == "true");
+    }
+    qunsetenv("STATION_RESTART_AUTOMATIC");
 }
 
 TEST_F(TF_ProducaoAutomatizadaTest, FailedWorkerSetUpLeavesTheWindowReady)

@@ -241,6 +241,8 @@ TEST_F(TThreadLeituraTest, DatabaseErrorEndsTheRunAfterOneLogRow)
     ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
     ASSERT_TRUE(controlador.conectado());
     ASSERT_TRUE(controlador.envia(leitura));
+    // The controller still hears about its box: the cycle's error.
+    EXPECT_EQ(fromWindows1252(controlador.resposta()), QStringLiteral("400: ") + MensagensErro::ERROR_0016);
 
     EXPECT_TRUE(esperaCondicao([&] { return !estacao.janela().worker() && estacao.status() == QStringLiteral("Parado"); }));
     EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
@@ -292,14 +294,16 @@ TEST_F(TThreadLeituraTest, AutomaticRestartBringsTheStationBackToRunning)
         ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
         ASSERT_TRUE(controlador.conectado());
         ASSERT_TRUE(controlador.envia(falha));
-        EXPECT_TRUE(esperaCondicao([&] { return !estacao.janela().worker(); }));
+        // No cycle error: the reply carries the database's own text.
+        const QString resposta = fromWindows1252(controlador.resposta());
+        EXPECT_TRUE(resposta.startsWith(QStringLiteral("400: "))) << resposta.toStdString();
+        EXPECT_TRUE(resposta.contains(QStringLiteral("tabela_que_nao_existe"))) << resposta.toStdString();
+        // The database answers: a fresh worker at once, not at the watchdog's next tick.
+        EXPECT_TRUE(esperaCondicao([&] { return estacao.workersCriados() == 2 && estacao.executando(); }));
     }
     EXPECT_EQ(estacao.botao(), QStringLiteral("Parar"));
     EXPECT_EQ(linhasLog().size(), 1);
 
-    // The watchdog's next tick starts a fresh worker.
-    estacao.janela().TimerThreadTimer();
-    ASSERT_TRUE(esperaCondicao([&] { return estacao.executando(); }));
     ControladorTorfresma controlador(estacao.janela(), portaTorfresma);
     ASSERT_TRUE(controlador.conectado());
     ASSERT_TRUE(controlador.envia(depois));

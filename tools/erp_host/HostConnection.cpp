@@ -77,16 +77,42 @@ void HostConnection::writeSessionParameters(const QList<QPair<QString, QString>>
     }
 }
 
+namespace {
+
+const QRegularExpression &connectionStringPair()
+{
+    static const QRegularExpression pair(QStringLiteral(R"((?:^|;)\s*([^=;]+?)\s*=\s*(\{(?:[^}]|\}\})*\}|[^;]*))"));
+    return pair;
+}
+
+bool isPasswordKey(const QString &key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString HostConnection::withoutPassword(const QString &connectionString)
+{
+    QStringList kept;
+    for (auto match = connectionStringPair().globalMatch(connectionString); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (!isPasswordKey(found.captured(1)))
+            kept << found.captured(1) + QLatin1Char('=') + found.captured(2).trimmed();
+    }
+    return kept.join(QLatin1Char(';')) + (kept.isEmpty() ? QString() : QStringLiteral(";"));
+}
+
 QString HostConnection::connectionStringValue(const QString &connectionString, const QString &key)
 {
-    static const QRegularExpression pair(QStringLiteral(R"((?:^|;)\s*([^=;]+?)\s*=\s*(\{[^}]*\}|[^;]*))"));
-    for (auto match = pair.globalMatch(connectionString); match.hasNext();) {
+    for (auto match = connectionStringPair().globalMatch(connectionString); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         if (found.captured(1).compare(key, Qt::CaseInsensitive) != 0)
             continue;
         QString value = found.captured(2).trimmed();
         if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}')))
-            value = value.mid(1, value.size() - 2);
+            value = value.mid(1, value.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
         return value;
     }
     return {};

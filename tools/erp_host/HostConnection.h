@@ -29,6 +29,8 @@ public:
 
     // One value of the connection string ("Database", "Username" ...), empty when absent.
     static QString connectionStringValue(const QString &connectionString, const QString &key);
+    // The connection string without its password entries ("Password", "PWD").
+    static QString withoutPassword(const QString &connectionString);
 
 private:
     [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString &what) const;

@@ -25,6 +25,11 @@ and the operator's shortcut runs:
 A running station cannot be closed from its window: the operator presses "Parar" first.
 SIGTERM or Ctrl+C stops the line, closes the station and ends the program.
 
+When the database goes away (a restart, a dropped network), the station opens a connection of
+its own once the database answers again, with this connection string: the password reaches it
+in this program's environment only. A station PC that runs a line unattended starts with
+--line ID --start --restart-automatically.
+
 The library libstation.so and the station settings station.ini live in this program's folder.
 Without a display the program runs on Qt's offscreen platform.)";
 
@@ -47,6 +52,10 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     const QCommandLineOption line(QStringLiteral("line"), QStringLiteral("Select this production line."), QStringLiteral("ID"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Start the automation at once, as the operator pressing \"Iniciar\"."));
+    const QCommandLineOption restart(
+        QStringLiteral("restart-automatically"),
+        QStringLiteral("Check \"Reiniciar Processo Automaticamente\" (an unattended line): a run that ends on an error "
+                       "starts again by itself, after a lost database connection as soon as the database answers."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a picture of the window once its grid is filled, then close it."),
                                         QStringLiteral("FILE"));
@@ -57,7 +66,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
                                       QStringLiteral("N"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Default company handed to the station."),
                                      QStringLiteral("CODE"));
-    parser.addOptions({connect, modal, line, start, screenshot, quitAfter, language, company});
+    parser.addOptions({connect, modal, line, start, restart, screenshot, quitAfter, language, company});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
@@ -75,6 +84,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     options.connectionString = parser.isSet(connect) ? parser.value(connect) : ini.value(QStringLiteral("database/connection")).toString();
     options.modal = parser.isSet(modal);
     options.start = parser.isSet(start);
+    options.restartAutomatically = parser.isSet(restart);
     options.screenshot = parser.value(screenshot);
     options.language = (parser.isSet(language) ? parser.value(language) : ini.value(QStringLiteral("session/language"), 1).toString()).toInt();
     options.company = (parser.isSet(company) ? parser.value(company) : ini.value(QStringLiteral("session/company"), 1).toString()).toInt();

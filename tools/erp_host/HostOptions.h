@@ -11,6 +11,7 @@ struct HostOptions {
     bool modal = false;
     std::optional<double> line;  // production line to select
     bool start = false;          // press "Iniciar" once the line is selected
+    bool restartAutomatically = false;   // check "Reiniciar Processo Automaticamente"
     QString screenshot;          // PNG file
     std::optional<int> quitAfterSeconds;
     int language = 1;            // interface language handed over: 1 pt, 2 es, 3 en

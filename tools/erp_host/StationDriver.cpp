@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTimer>
 #include <QWidget>
@@ -32,7 +33,7 @@ void StationDriver::begin()
 {
     if (options_.quitAfterSeconds)
         QTimer::singleShot(*options_.quitAfterSeconds * 1000, this, &StationDriver::closeStation);
-    if (options_.line || options_.start || !options_.screenshot.isEmpty())
+    if (options_.line || options_.start || options_.restartAutomatically || !options_.screenshot.isEmpty())
         QTimer::singleShot(0, this, &StationDriver::waitForWindow);
 }
 
@@ -54,6 +55,8 @@ void StationDriver::act(QWidget *window)
 {
     if (options_.line && !selectLine(window))
         return;
+    if (options_.restartAutomatically)
+        checkRestart(window);
     if (options_.start)
         pressStart(window);
     if (!options_.screenshot.isEmpty()) {
@@ -87,6 +90,15 @@ bool StationDriver::selectLine(QWidget *window)
     }
     fail(QStringLiteral("line %1 is not among the user's automated lines").arg(*options_.line));
     return false;
+}
+
+// The window's own check box, hidden from the operator.
+void StationDriver::checkRestart(QWidget *window)
+{
+    if (auto *restart = window->findChild<QCheckBox *>(QStringLiteral("cbReiniciaThread")))
+        restart->setChecked(true);
+    else
+        fail(QStringLiteral("the station window has no automatic restart"));
 }
 
 void StationDriver::pressStart(QWidget *window)

@@ -31,6 +31,7 @@ private:
     void waitForWindow();
     void act(QWidget *window);
     bool selectLine(QWidget *window);
+    void checkRestart(QWidget *window);
     void pressStart(QWidget *window);
     void refreshGrid(QWidget *window);
     void waitForGridThenGrab(int attemptsLeft);

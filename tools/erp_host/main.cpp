@@ -30,23 +30,42 @@ void say(const char *step)
     std::fflush(stdout);
 }
 
+QString password(const QString &connectionString)
+{
+    QString value = HostConnection::connectionStringValue(connectionString, QStringLiteral("Password"));
+    return value.isEmpty() ? HostConnection::connectionStringValue(connectionString, QStringLiteral("PWD")) : value;
+}
+
 QList<QPair<QString, QString>> sessionParameters(const HostOptions &options)
 {
     const QString server = HostConnection::connectionStringValue(options.connectionString, QStringLiteral("Database"));
     QString user = HostConnection::connectionStringValue(options.connectionString, QStringLiteral("Username"));
     if (user.isEmpty())
         user = HostConnection::connectionStringValue(options.connectionString, QStringLiteral("UID"));
-    // The password stays out of the session table: the station never logs in by itself.
+    // The password stays out of the session table: the station opens a connection of its own
+    // only when the database went away, and gets the password in this process (below).
     return {{QStringLiteral("SERVER NAME"), server},
             {QStringLiteral("USER NAME"), user},
             {QStringLiteral("LANGUAGE"), QString::number(options.language)},
-            {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)}};
+            {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
+            {QStringLiteral("ODBC CONNECTION"), HostConnection::withoutPassword(options.connectionString)}};
+}
+
+// The station reopens its connection after the database went away with the host's password,
+// which it reads as its installation setting database/password: handed over in this process's
+// own environment, never written anywhere. A setting given already is left as it is.
+void handPasswordToStation(const HostOptions &options)
+{
+    const QString secret = password(options.connectionString);
+    if (!secret.isEmpty() && qEnvironmentVariableIsEmpty("STATION_DATABASE_PASSWORD"))
+        qputenv("STATION_DATABASE_PASSWORD", secret.toUtf8());
 }
 
 int run(QApplication &app, const HostOptions &options)
 {
     HostConnection connection(options.connectionString);
     connection.writeSessionParameters(sessionParameters(options));
+    handPasswordToStation(options);
 
     StationLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libstation.so")));
 
