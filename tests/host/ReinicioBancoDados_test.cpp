@@ -87,9 +87,18 @@ public:
     // Sends a reading and returns the station's reply (empty when none came).
     QString envia(const QProcess &host, const QString &leitura, int limiteMs = 60000)
     {
+        escreve(leitura);
+        return resposta(host, limiteMs);
+    }
+    void escreve(const QString &leitura)
+    {
         recebido_.clear();
         socket_.write(leitura.toLatin1());
         socket_.flush();
+    }
+    // The station's reply to what was written (empty when none came).
+    QString resposta(const QProcess &host, int limiteMs = 60000)
+    {
         esperaComHospedeiro(
             host,
             [&] {
@@ -116,10 +125,25 @@ private:
     QByteArray recebido_;
 };
 
-// A good box of the demo line: product 123, a pre-label of its own, 12 pieces, 20.5 kg.
-QString caixaBoa(int preEtiqueta)
+// A good box of the demo line: product 123 unless said, a pre-label of its own, 12 pieces, 20.5 kg.
+QString caixaBoa(int preEtiqueta, const QString &produto = QStringLiteral("123"))
 {
-    return QStringLiteral("000000123%1R1012%20500g").arg(preEtiqueta, 10, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2R1012%20500g").arg(produto, 9, QLatin1Char('0')).arg(preEtiqueta, 10, 10, QLatin1Char('0'));
+}
+
+void executa(DatabaseConnection &banco, const QStringList &comandos)
+{
+    for (const QString &sql : comandos) {
+        Query comando(banco.aliasName(), sql);
+        comando.exec();
+    }
+}
+
+Variant valor(DatabaseConnection &banco, const QString &sql)
+{
+    Query consulta(banco.aliasName(), QStringLiteral("select (%1) valor").arg(sql));
+    consulta.open();
+    return consulta.field(QStringLiteral("valor"));
 }
 
 quint16 portaLivre()
@@ -246,5 +270,78 @@ INSTANTIATE_TEST_SUITE_P(
                       ModoReinicio{"ConfiguracaoDaInstalacao", {}, {QStringLiteral("STATION_RESTART_AUTOMATIC=1")}},
                       ModoReinicio{"BancoParadoPorUmTempo", {QStringLiteral("--restart-automatically")}, {}, true}),
     [](const ::testing::TestParamInfo<ModoReinicio> &info) { return std::string(info.param.nome); });
+
+// The server restarts while a box is half way through its record: its lot and pre-label writes
+// are already made, its success row waits. None of the box stays, and once the station is back
+// the same box is produced once, its weight counted once in its lot.
+TEST(ReinicioBancoDadosCaixaEmCurso, ABoxCutOffHalfWayLeavesNothingAndIsProducedOnceAfterwards)
+{
+    ClusterPrivado cluster;
+    ASSERT_TRUE(cluster.pronto()) << cluster.failure().toStdString();
+    ImpressoraDeRede impressora;
+    const quint16 portaLinha = portaLivre();
+    const QString estadoDaCaixa =
+        QStringLiteral("select concat_ws(' | ', (select count(*) from xerma_pcp.lote_entrada where producao = 1),"
+                       " (select count(*) from xerma_pcp.lote_separacao),"
+                       " (select coalesce(id_lote_separacao::text, '-') from xerma_pcp.pre_etiqueta where id_pre_etiqueta = 3011))");
+    {
+        DatabaseConnection banco(QStringLiteral("CLUSTER_PRIVADO"));
+        banco.open(cluster.connectionString());
+        executa(banco, {QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'"
+                                       " where estacao = 'DEMO-STATION'").arg(impressora.serverPort()),
+                        QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
+                                       " where id_linha_producao = %2").arg(portaLinha).arg(linhaTorfresma),
+                        // The success row waits for a lock this session holds.
+                        QStringLiteral("create function public.espera_sucesso() returns trigger language plpgsql as $$ begin "
+                                       "if new.mensagem_erro = 'Gerado Lote Entrada' then perform pg_advisory_lock(4242); end if;"
+                                       " return new; end $$"),
+                        QStringLiteral("create trigger espera_sucesso before insert on xerma_pcp.producao_automatica "
+                                       "for each row execute function public.espera_sucesso()")});
+        ASSERT_EQ(valor(banco, estadoDaCaixa).toString(), QStringLiteral("0 | 0 | -"));
+        executa(banco, {QStringLiteral("select pg_advisory_lock(4242)")});
+
+        QTemporaryDir pastaLog;
+        QProcessEnvironment ambiente = cluster.ambiente();
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ambiente.insert(QStringLiteral("STATION_LOG_PASTA"), pastaLog.path());
+        ambiente.insert(QStringLiteral("TMPDIR"), pastaLog.path());
+        ambiente.insert(QStringLiteral("ClientName"), QStringLiteral("DEMO-STATION"));
+        HospedeiroDoTeste host;
+        host.setProcessEnvironment(ambiente);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("erp_host")),
+                   {QStringLiteral("--connect"), cluster.connectionString(), QStringLiteral("--line"),
+                    QString::number(linhaTorfresma), QStringLiteral("--start"), QStringLiteral("--restart-automatically"),
+                    QStringLiteral("--quit-after"), QStringLiteral("600")});
+        ASSERT_TRUE(host.waitForStarted());
+        const auto saida = [&] { return (QString::fromLocal8Bit(host.readAll()) + logDaEstacao(pastaLog)).toStdString(); };
+
+        ControladorTorfresma controlador(portaLinha);
+        ASSERT_TRUE(controlador.conecta(host, 60000)) << saida();
+        controlador.escreve(caixaBoa(3011, QStringLiteral("789")));
+        ASSERT_TRUE(esperaComHospedeiro(host, [&] {
+            return valor(banco, QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and not granted")).toInt() == 1;
+        })) << saida();
+
+        ASSERT_TRUE(cluster.reinicia()) << cluster.failure().toStdString();
+        EXPECT_TRUE(controlador.resposta(host).startsWith(QStringLiteral("400: "))) << saida();
+        EXPECT_TRUE(controlador.aguardaDesconexao(host)) << saida();
+
+        DatabaseConnection depois(QStringLiteral("CLUSTER_PRIVADO_DEPOIS"));
+        depois.open(cluster.connectionString());
+        EXPECT_EQ(valor(depois, estadoDaCaixa).toString(), QStringLiteral("0 | 0 | -")) << "nothing of the box in flight stays";
+        executa(depois, {QStringLiteral("drop trigger espera_sucesso on xerma_pcp.producao_automatica")});
+
+        // Weighed again: a reading that differs from the one the station last took.
+        ASSERT_TRUE(controlador.conecta(host, 30000)) << saida();
+        EXPECT_EQ(controlador.envia(host, QStringLiteral("0000007890000003011R1012%20600g")), QStringLiteral("200: Transação OK"))
+            << saida();
+        EXPECT_EQ(valor(depois, estadoDaCaixa).toString().section(QLatin1Char('|'), 0, 1).trimmed(), QStringLiteral("1 | 1"));
+        EXPECT_EQ(valor(depois, QStringLiteral("select l.peso_produzido || '/' || p.peso_liquido from xerma_pcp.lote_separacao l,"
+                                               " xerma_pcp.pre_etiqueta p where p.id_lote_separacao = l.id_lote_separacao"
+                                               " and p.id_pre_etiqueta = 3011")).toString(),
+                  QStringLiteral("19.680/19.680"));
+    }
+}
 
 } // namespace
