@@ -153,6 +153,35 @@ quint16 portaLivre()
     return servidor.serverPort();
 }
 
+// Starts the host program on the demo Torfresma line of the cluster, its log in the given folder.
+void iniciaHospedeiro(QProcess &host, const ClusterPrivado &cluster, const QTemporaryDir &pastaLog,
+                      const QStringList &opcoes, const QStringList &configuracao = {})
+{
+    QProcessEnvironment ambiente = cluster.ambiente();
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ambiente.insert(QStringLiteral("STATION_LOG_PASTA"), pastaLog.path());
+    ambiente.insert(QStringLiteral("TMPDIR"), pastaLog.path());
+    ambiente.insert(QStringLiteral("ClientName"), QStringLiteral("DEMO-STATION"));
+    for (const QString &par : configuracao)
+        ambiente.insert(par.section(QLatin1Char('='), 0, 0), par.section(QLatin1Char('='), 1));
+    host.setProcessEnvironment(ambiente);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("erp_host")),
+               QStringList{QStringLiteral("--connect"), cluster.connectionString(), QStringLiteral("--line"),
+                           QString::number(linhaTorfresma), QStringLiteral("--start"), QStringLiteral("--quit-after"),
+                           QStringLiteral("600")}
+                   + opcoes);
+}
+
+// The demo station prints to the loopback printer and its Torfresma line listens on the port.
+QStringList linhaEImpressora(quint16 portaImpressora, quint16 portaLinha)
+{
+    return {QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'"
+                           " where estacao = 'DEMO-STATION'").arg(portaImpressora),
+            QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
+                           " where id_linha_producao = %2").arg(portaLinha).arg(linhaTorfresma)};
+}
+
 struct ModoReinicio {
     const char *nome;
     QStringList opcoes;          // of the host program
@@ -191,36 +220,16 @@ TEST_P(ReinicioBancoDadosTest, AStationThatRestartsByItselfAnswersAGoodBoxSoonAf
     {
         DatabaseConnection banco(QStringLiteral("CLUSTER_PRIVADO"));
         banco.open(cluster.connectionString());
-        for (const QString &sql :
-             {QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'"
-                             " where estacao = 'DEMO-STATION'").arg(impressora.serverPort()),
-              QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
-                             " where id_linha_producao = %2").arg(portaLinha).arg(linhaTorfresma),
-              QStringLiteral("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,"
-                             " id_tabela_pcp, amostra, data_criacao) select 100000 + n, 3, 1, 5003, 'N', localtimestamp"
-                             " from generate_series(1, 10) n"),
-              QStringLiteral("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 1000 where id_item_tabela_pcp = 6005")}) {
-            Query comando(banco.aliasName(), sql);
-            comando.exec();
-        }
+        executa(banco, linhaEImpressora(impressora.serverPort(), portaLinha));
+        executa(banco, {QStringLiteral("insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto,"
+                                       " id_tabela_pcp, amostra, data_criacao) select 100000 + n, 3, 1, 5003, 'N', localtimestamp"
+                                       " from generate_series(1, 10) n"),
+                        QStringLiteral("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 1000 where id_item_tabela_pcp = 6005")});
     }
 
     QTemporaryDir pastaLog;
-    QProcessEnvironment ambiente = cluster.ambiente();
-    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    ambiente.insert(QStringLiteral("STATION_LOG_PASTA"), pastaLog.path());
-    ambiente.insert(QStringLiteral("TMPDIR"), pastaLog.path());
-    ambiente.insert(QStringLiteral("ClientName"), QStringLiteral("DEMO-STATION"));
-    for (const QString &par : GetParam().configuracao)
-        ambiente.insert(par.section(QLatin1Char('='), 0, 0), par.section(QLatin1Char('='), 1));
     HospedeiroDoTeste host;
-    host.setProcessEnvironment(ambiente);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("erp_host")),
-               QStringList{QStringLiteral("--connect"), cluster.connectionString(), QStringLiteral("--line"),
-                           QString::number(linhaTorfresma), QStringLiteral("--start"), QStringLiteral("--quit-after"),
-                           QStringLiteral("600")}
-                   + GetParam().opcoes);
+    iniciaHospedeiro(host, cluster, pastaLog, GetParam().opcoes, GetParam().configuracao);
     ASSERT_TRUE(host.waitForStarted());
     const auto saida = [&] { return (QString::fromLocal8Bit(host.readAll()) + logDaEstacao(pastaLog)).toStdString(); };
 
@@ -287,11 +296,8 @@ TEST(ReinicioBancoDadosCaixaEmCurso, ABoxCutOffHalfWayLeavesNothingAndIsProduced
     {
         DatabaseConnection banco(QStringLiteral("CLUSTER_PRIVADO"));
         banco.open(cluster.connectionString());
-        executa(banco, {QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'"
-                                       " where estacao = 'DEMO-STATION'").arg(impressora.serverPort()),
-                        QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
-                                       " where id_linha_producao = %2").arg(portaLinha).arg(linhaTorfresma),
-                        // The success row waits for a lock this session holds.
+        executa(banco, linhaEImpressora(impressora.serverPort(), portaLinha));
+        executa(banco, {// The success row waits for a lock this session holds.
                         QStringLiteral("create function public.espera_sucesso() returns trigger language plpgsql as $$ begin "
                                        "if new.mensagem_erro = 'Gerado Lote Entrada' then perform pg_advisory_lock(4242); end if;"
                                        " return new; end $$"),
@@ -301,18 +307,8 @@ TEST(ReinicioBancoDadosCaixaEmCurso, ABoxCutOffHalfWayLeavesNothingAndIsProduced
         executa(banco, {QStringLiteral("select pg_advisory_lock(4242)")});
 
         QTemporaryDir pastaLog;
-        QProcessEnvironment ambiente = cluster.ambiente();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("STATION_LOG_PASTA"), pastaLog.path());
-        ambiente.insert(QStringLiteral("TMPDIR"), pastaLog.path());
-        ambiente.insert(QStringLiteral("ClientName"), QStringLiteral("DEMO-STATION"));
         HospedeiroDoTeste host;
-        host.setProcessEnvironment(ambiente);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("erp_host")),
-                   {QStringLiteral("--connect"), cluster.connectionString(), QStringLiteral("--line"),
-                    QString::number(linhaTorfresma), QStringLiteral("--start"), QStringLiteral("--restart-automatically"),
-                    QStringLiteral("--quit-after"), QStringLiteral("600")});
+        iniciaHospedeiro(host, cluster, pastaLog, {QStringLiteral("--restart-automatically")});
         ASSERT_TRUE(host.waitForStarted());
         const auto saida = [&] { return (QString::fromLocal8Bit(host.readAll()) + logDaEstacao(pastaLog)).toStdString(); };
 

@@ -2,6 +2,8 @@
 #include "tagclient/ItemName.h"
 #include "tagclient/UaClient.h"
 
+#include "UaRespostasDeTeste.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -20,23 +22,6 @@
 #include <thread>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A response body: the type id, a response header with the given service result, and the rest.
-Bytes responseBody(std::uint32_t typeId, std::uint32_t serviceResult, const Bytes &rest)
-{
-    ua::Writer w;
-    w.nodeId(ua::NodeId::numericId(typeId));
-    w.int64(0);
-    w.uint32(7);   // request handle
-    w.uint32(serviceResult);
-    w.byte(0);     // diagnostics
-    w.int32(-1);   // string table
-    w.nullExtensionObject();
-    w.raw(rest);
-    return w.take();
-}
 
 TEST(UaClient, RenewsTheSecureChannelBeforeItsLifetimeRunsOut)
 {
