@@ -248,12 +248,7 @@ void TThreadLeitura::respondeErroAoControlador(const QString &erro)
 {
     if (vEsteira_ != esteiraTorfresma || caixa_.FRetorno.isEmpty() || respostaEnviada_)
         return;
-    try {
-        RespostaErroTorfresma(caixa_.vERRO.isEmpty() ? erro : caixa_.vERRO);
-    } catch (const std::exception &falha) {
-        StationLog::aviso(origem_, QStringLiteral("resposta de erro ao controlador Torfresma não enviada: %1")
-                                       .arg(textoDoErro(falha)));
-    }
+    RespostaErroTorfresma(caixa_.vERRO.isEmpty() ? erro : caixa_.vERRO);   // a reply that cannot go is logged
 }
 
 void TThreadLeitura::fimExecucao()
