@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/TextoLinha.h"
+
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
@@ -42,6 +44,3 @@ public slots:
 private:
     HandOverFields &m_campos;
 };
-
-// The text without the blanks and control characters at either end.
-QString TrimControle(const QString &texto);
