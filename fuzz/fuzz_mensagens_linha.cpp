@@ -4,6 +4,7 @@
 // same input (no database can answer millions of look-ups a minute).
 #include "core/Encoding.h"
 #include "core/FormatSettings.h"
+#include "peripherals/PacketFramer.h"
 #include "station/HandOverFields.h"
 #include "station/LeituraEsteira.h"
 #include "station/LinhaChecks.h"
@@ -127,9 +128,15 @@ void aplipack(const QByteArray &bytes)
     verificaParada(contexto, QStringLiteral("Aplipack"));
 }
 
-void leitorSerial(const QByteArray &bytes)
+// The reader's stream is cut into packets as its port's framer cuts it; the field keeps the last.
+void leitorSerial(const QByteArray &bytes, int enquadramento)
 {
-    const QString texto = TrimControle(fromWindows1252(bytes));
+    const std::pair<QByteArray, QByteArray> textos[] = {{{}, {}}, {{}, "\r\n"}, {"\x02", "\x03"}};
+    PacketFramer framer(textos[enquadramento].first, textos[enquadramento].second);
+    const QList<QByteArray> pacotes = framer.receber(bytes);
+    if (pacotes.isEmpty())
+        return;
+    const QString texto = TrimControle(fromWindows1252(pacotes.back()));
     const QString codigo = texto.trimmed();
     if (codigo.isEmpty())
         return;
@@ -202,12 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     respostas.idPreEtiqueta = dados.ConsumeBool() ? double(dados.ConsumeIntegralInRange<qint64>(0, 9'999'999'999))
                                                   : dados.ConsumeFloatingPoint<double>();
     const int fornecedor = dados.ConsumeIntegralInRange(0, 2);
+    const int enquadramento = dados.ConsumeIntegralInRange(0, 2);
     const std::string resto = dados.ConsumeRemainingBytesAsString();
     const QByteArray bytes(resto.data(), qsizetype(resto.size()));
     switch (fornecedor) {
     case 0: torfresma(bytes); break;
     case 1: aplipack(bytes); break;
-    default: leitorSerial(bytes); break;
+    default: leitorSerial(bytes, enquadramento); break;
     }
     return 0;
 }
