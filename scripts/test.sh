@@ -19,3 +19,6 @@ trap 'scripts/cups-stop.sh; stop_cluster_if_started' EXIT
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600 "$@"
+
+# A short run of every fuzzer, in a build folder of its own.
+scripts/fuzz.sh

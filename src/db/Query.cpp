@@ -127,6 +127,17 @@ void Query::keep(StatementResult &&result, DatabaseConnection &connection, bool 
     connection.registerQuery(this);
 }
 
+void Query::setResult(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows)
+{
+    for (const std::vector<Variant> &row : rows)
+        if (row.size() != columns.size())
+            throw DatabaseError(QStringLiteral("Linha com %1 valores para %2 colunas").arg(row.size()).arg(columns.size()));
+    close();
+    columns_ = std::move(columns);
+    rows_ = std::move(rows);
+    active_ = true;
+}
+
 void Query::close()
 {
     if (registeredWith_) {

@@ -66,6 +66,11 @@ public:
     static void openTogether(const std::vector<std::reference_wrapper<Query>> &queries);
     bool isActive() const { return active_; }
 
+    // Holds a result given in memory, as open() leaves one read from the database, for code
+    // that reads rows without a database (the fuzzers of the label filling). Every row has one
+    // value per column; raises DatabaseError otherwise.
+    void setResult(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows);
+
     // Row navigation over the rows read by open().
     qsizetype recordCount() const { return qsizetype(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }

@@ -6,6 +6,7 @@
 #include "station/MensagensErro.h"
 #include "station/PeripheralEvents.h"
 #include "station/StationLog.h"
+#include "station/TextoLinha.h"
 #include "station/ValoresCaixa.h"
 
 #include <QElapsedTimer>

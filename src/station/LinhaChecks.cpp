@@ -20,13 +20,6 @@ std::optional<PreEtiquetaLinha> lePreEtiqueta(Query &q)
 
 } // namespace
 
-QString CompletaZeros(const QString &texto, int largura)
-{
-    if (texto.size() >= largura)
-        return texto;
-    return QString(largura - texto.size(), QLatin1Char('0')) + texto;
-}
-
 std::optional<PreEtiquetaLinha> BuscaPreEtiquetaPorNumero(const QString &numero)
 {
     Query q;

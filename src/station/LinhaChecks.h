@@ -1,14 +1,13 @@
 #pragma once
 
+#include "station/TextoLinha.h"
+
 #include <QString>
 
 #include <optional>
 
 // The look-ups that the line reading makes before it hands a box over: the pre-label by its
 // number or by its alphanumeric code, and the automated line of the connected user.
-
-// The text with "0" added in front up to the width; a longer text is returned unchanged.
-QString CompletaZeros(const QString &texto, int largura);
 
 struct PreEtiquetaLinha {
     double idPreEtiqueta = 0;

@@ -26,17 +26,6 @@ void abre(Query &q, const QString &sql, qint32 codigoEmpresa, const QString &nom
 
 } // namespace
 
-QString TrimControle(const QString &texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto.at(inicio).unicode() <= 32)
-        ++inicio;
-    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
-        --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
 PeripheralEvents::PeripheralEvents(HandOverFields &campos, QObject *parent) : QObject(parent), m_campos(campos) {}
 
 void PeripheralEvents::conectaDataPacketLeitor(DataPacket *pacote)

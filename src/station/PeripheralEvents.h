@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/TextoLinha.h"
+
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
@@ -49,6 +51,3 @@ private:
     HandOverFields &m_campos;
     bool m_balancaExcedendo = false;
 };
-
-// The text without the blanks and control characters at either end.
-QString TrimControle(const QString &texto);

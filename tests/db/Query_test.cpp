@@ -46,6 +46,38 @@ TEST_F(QueryTest, ReadsRowsByColumnNameInAnyCase)
     EXPECT_THROW(q.field("inexistente"), DatabaseError);
 }
 
+// The label fuzzers give their rows in memory: they must read as the database's own rows do.
+TEST_F(QueryTest, AResultGivenInMemoryReadsAsTheOpenedOne)
+{
+    Query aberta;
+    aberta.setSql("select id, nome, criado, valor from public.amostra order by id");
+    aberta.open();
+    std::vector<std::vector<Variant>> linhas;
+    for (aberta.first(); !aberta.eof(); aberta.next()) {
+        linhas.emplace_back();
+        for (int c = 0; c < int(aberta.columns().size()); ++c)
+            linhas.back().push_back(aberta.value(c));
+    }
+
+    Query dada;
+    dada.setSql("select 1 as outra");
+    dada.open();
+    dada.setResult(aberta.columns(), linhas);
+    EXPECT_TRUE(dada.isActive());
+    EXPECT_EQ(dada.columnNames(), aberta.columnNames());
+    ASSERT_EQ(dada.recordCount(), 3);
+    for (aberta.first(), dada.first(); !aberta.eof(); aberta.next(), dada.next())
+        for (const QString &nome : aberta.columnNames())
+            EXPECT_EQ(dada.field(nome.toLower()), aberta.field(nome)) << nome.toStdString();
+    EXPECT_TRUE(dada.eof());
+    EXPECT_THROW(dada.field("outra"), DatabaseError);
+
+    // A row without one value per column is refused and the result stays as it was.
+    linhas[1].pop_back();
+    EXPECT_THROW(dada.setResult(aberta.columns(), linhas), DatabaseError);
+    EXPECT_EQ(dada.recordCount(), 3);
+}
+
 TEST_F(QueryTest, ReportsColumnTypesAsTheDatabaseDoes)
 {
     Query q("data_base", "select id, nome, criado, foto from public.amostra where id = 2");
