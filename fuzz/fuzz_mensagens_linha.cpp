@@ -157,8 +157,8 @@ void leitorSerial(const QByteArray &bytes, int enquadramento)
     }
     falha(leitura != codigo || caixa.vERRO.isEmpty());
     const QString numero = codigo.mid(9, 10);
-    if (numero == QLatin1String("0000000000"))
-        falha(caixa.vERRO != MensagensErro::ERROR_0001);
+    if (numero == QLatin1String("0000000000") || !FormatSettings::current().parseNumber(numero.trimmed()))
+        falha(caixa.vERRO != MensagensErro::ERROR_0001);   // no pre-label, or one that is not a number
     else if (!respostas.preEtiquetaExiste)
         falha(caixa.vERRO != MensagensErro::ERROR_0004 || linha.vLinhaProducao != 0);
     else if (!respostas.linhaAutomatizada)

@@ -4,7 +4,6 @@
 #include "core/Variant.h"
 #include "station/LinhaChecks.h"
 #include "station/MensagensErro.h"
-#include "station/PeripheralEvents.h"
 #include "station/StationLog.h"
 #include "station/TextoLinha.h"
 #include "station/ValoresCaixa.h"
