@@ -81,7 +81,8 @@ void torfresma(const QByteArray &bytes)
     ValoresCaixa caixa;
     EstadoLinhaCaixa linha;
     const QString leitura = LeituraEsteira(contexto).ler(QStringLiteral("Torfresma"), caixa, linha);
-    falha(leitura != texto || !caixa.vERRO.isEmpty() || contexto.controleValor() != texto);
+    const QString recebido = texto.left(HandOverFields::tamanhoMaximoTexto);   // what the field holds
+    falha(leitura != recebido || !caixa.vERRO.isEmpty() || contexto.controleValor() != recebido);
     verificaParada(contexto, QStringLiteral("Torfresma"));
 }
 
@@ -105,19 +106,16 @@ void verificaLeituraAplipack(const QString &texto, const QString &leitura)
 
 void aplipack(const QByteArray &bytes)
 {
-    const QString texto = TrimControle(fromWindows1252(bytes));
-    if (texto.isEmpty())
+    const QString recebido = TrimControle(fromWindows1252(bytes));
+    if (recebido.isEmpty())
         return;
     ContextoFuzz contexto;
-    contexto.campos().set(HandOverFields::RetornossClientAutomatizacao, texto);
+    contexto.campos().set(HandOverFields::RetornossClientAutomatizacao, recebido);
+    const QString texto = recebido.left(HandOverFields::tamanhoMaximoTexto);   // what the field holds
     ValoresCaixa caixa;
     EstadoLinhaCaixa linha;
-    QString leitura;
-    try {
-        leitura = LeituraEsteira(contexto).ler(QStringLiteral("Aplipack"), caixa, linha);
-    } catch (const VariantConversionError &) {
-        return;   // a product or weight field that is not a number ends the run
-    }
+    // Fields that are not numbers are refusals, never a raised conversion error.
+    const QString leitura = LeituraEsteira(contexto).ler(QStringLiteral("Aplipack"), caixa, linha);
     falha(contexto.controleValor() != texto);
     if (texto.contains(QLatin1String("NO LEIDO")))
         falha(caixa.vERRO != MensagensErro::ERROR_0023);
@@ -144,12 +142,7 @@ void leitorSerial(const QByteArray &bytes, int enquadramento)
     contexto.campos().set(HandOverFields::RetornoComPortLeitor, texto);
     ValoresCaixa caixa;
     EstadoLinhaCaixa linha;
-    QString leitura;
-    try {
-        leitura = LeituraEsteira(contexto).ler(QString(), caixa, linha);
-    } catch (const VariantConversionError &) {
-        return;
-    }
+    const QString leitura = LeituraEsteira(contexto).ler(QString(), caixa, linha);
     if (codigo.size() != 25) {
         falha(leitura != QString(29, QLatin1Char('0')) + QLatin1Char('g'));
         falha(caixa.vERRO != MensagensErro::ERROR_0019 + QStringLiteral(": ") + codigo);
