@@ -103,7 +103,9 @@ QString LeituraEsteira::leituraSerial(ValoresCaixa &caixa, EstadoLinhaCaixa &lin
             caixa.vERRO = MensagensErro::ERROR_0019 + QStringLiteral(": ") + codigo;
         }
         if (leitura != leituraInvalida) {
-            const QString numeroCaixa = leitura.mid(9, 10);
+            // Checked and looked up as the same text: blanks around the number (a no-break space
+            // among them) are not part of it.
+            const QString numeroCaixa = leitura.mid(9, 10).trimmed();
             if (numeroCaixaVazio(numeroCaixa)) {
                 caixa.vERRO = MensagensErro::ERROR_0001;
             } else if (!numero(numeroCaixa)) {

@@ -136,6 +136,7 @@ TEST_F(LeituraEsteiraTest, ReaderCodesThatNameNoBox)
         {"0000000020000000000R1012%", MensagensErro::ERROR_0001, 4},   // no pre-label number
         {"0000000029999999999R1012%", MensagensErro::ERROR_0004, 0},   // no such pre-label
         {"000000002ABCDEFGHIJR1012%", MensagensErro::ERROR_0001, 4},   // letters for the number
+        {"000000002999999999\xa0" "R1012%", MensagensErro::ERROR_0004, 0},   // a number ending in a no-break space
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.codigo);
