@@ -4,6 +4,7 @@
 #include "host/LibraryGlobals.h"
 #include "host/LibraryLifetime.h"
 #include "host/TDataModule_Library.h"
+#include "host/VerificacaoEstacao.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "ui/MessageBoxes.h"
 
@@ -57,6 +58,21 @@ void Ex_F_ProducaoAutomatizada(void *, bool modal)
             AbreEstacaoNaoModal();
     } catch (...) {
         LibraryLifetime::TrataExcecaoAtual(nullptr);
+    }
+}
+
+void Ex_VerificaEstacao(SQLHDBC handle, LinhaVerificacaoFunction linha, void *contexto)
+{
+    const auto relata = [linha, contexto](const ItemVerificado &item) {
+        linha(contexto, static_cast<int>(item.situacao), item.item.toUtf8().constData(), item.dica.toUtf8().constData());
+    };
+    LibraryLifetime::GaranteAplicacao();
+    try {
+        VerificaEstacao(handle, relata);
+    } catch (const std::exception &erro) {
+        relata({SituacaoItem::Falha, QStringLiteral("check"), QString::fromUtf8(erro.what())});
+    } catch (...) {
+        relata({SituacaoItem::Falha, QStringLiteral("check"), QStringLiteral("the check ended on an unknown error")});
     }
 }
 

@@ -37,6 +37,20 @@ private:
     int quantidade_ = 0;
 };
 
+} // namespace
+
+ImpressoraSpool ImpressoraDoSpool(const QString &filtroImpressora)
+{
+    const ListaImpressoras impressoras;
+    const cups_dest_t *destino = filtroImpressora.isEmpty() ? impressoras.porNome({}) : impressoras.porFiltro(filtroImpressora);
+    if (!destino)
+        return {};
+    const char *aceita = cupsGetOption("printer-is-accepting-jobs", destino->num_options, destino->options);
+    return {QString::fromUtf8(destino->name), aceita && qstrcmp(aceita, "true") == 0};
+}
+
+namespace {
+
 // One RAW job on a printer; cancelled unless it was scheduled.
 class TrabalhoRaw {
 public:

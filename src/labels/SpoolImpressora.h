@@ -9,6 +9,14 @@
 // scheduled; the document is then abandoned.
 bool EnviaParaSpoolRaw(const QString &filtroImpressora, const QString &texto);
 
+// The printer a RAW document would go to (as EnviaParaSpoolRaw picks it, or the default printer
+// when the filter is empty) and whether it accepts jobs; no name when there is none.
+struct ImpressoraSpool {
+    QString nome;
+    bool aceitaTrabalhos = false;
+};
+ImpressoraSpool ImpressoraDoSpool(const QString &filtroImpressora);
+
 // Steps of a job made from a print file, as the spooler reports them.
 enum class EtapaSpool { Nenhuma, AbreImpressora, AdicionaTrabalho, TransfereDados, Escalona };
 struct ResultadoSpool {

@@ -21,6 +21,7 @@ program, once:
 and the operator's shortcut runs:
 
   erp_host            (the station window; the program ends when the window is closed)
+  erp_host --check    (checks the station and each line it may run; exit status 0 when nothing FAILs)
 
 A running station cannot be closed from its window: the operator presses "Parar" first.
 SIGTERM or Ctrl+C stops the line, closes the station and ends the program.
@@ -66,7 +67,11 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
                                       QStringLiteral("N"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Default company handed to the station."),
                                      QStringLiteral("CODE"));
-    parser.addOptions({connect, modal, line, start, restart, screenshot, quitAfter, language, company});
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Check the installation (database, peripheral parameters, serial ports, label "
+                                                  "printer, line controllers, tag server) and print one OK/WARN/FAIL row per "
+                                                  "item; the exit status is 1 when an item FAILs."));
+    parser.addOptions({connect, check, modal, line, start, restart, screenshot, quitAfter, language, company});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
@@ -83,6 +88,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     HostOptions options;
     options.connectionString = parser.isSet(connect) ? parser.value(connect) : ini.value(QStringLiteral("database/connection")).toString();
     options.modal = parser.isSet(modal);
+    options.check = parser.isSet(check);
     options.start = parser.isSet(start);
     options.restartAutomatically = parser.isSet(restart);
     options.screenshot = parser.value(screenshot);

@@ -9,6 +9,7 @@
 struct HostOptions {
     QString connectionString;   // ODBC connection string of the ERP database
     bool modal = false;
+    bool check = false;          // check the installation and print a table instead of opening the station
     std::optional<double> line;  // production line to select
     bool start = false;          // press "Iniciar" once the line is selected
     bool restartAutomatically = false;   // check "Reiniciar Processo Automaticamente"

@@ -44,3 +44,9 @@ void StationLibrary::LibExit() const
 {
     libExit_();
 }
+
+void StationLibrary::Ex_VerificaEstacao(SQLHDBC handle, void (*item)(void *, int, const char *, const char *), void *context) const
+{
+    using Check = void (*)(SQLHDBC, void (*)(void *, int, const char *, const char *), void *);
+    reinterpret_cast<Check>(symbol("Ex_VerificaEstacao"))(handle, item, context);
+}

@@ -15,6 +15,8 @@ public:
     void DBSync(SQLHDBC handle) const;
     void Ex_F_ProducaoAutomatizada(bool modal) const;
     void LibExit() const;
+    // The installation check: each item reaches the callback (status 0 OK, 1 warning, 2 failure).
+    void Ex_VerificaEstacao(SQLHDBC handle, void (*item)(void *, int, const char *, const char *), void *context) const;
 
 private:
     void *symbol(const char *name) const;

@@ -4,6 +4,7 @@
 
 #include "HostConnection.h"
 #include "HostOptions.h"
+#include "StationCheck.h"
 #include "StationDriver.h"
 #include "StationLibrary.h"
 #include "TerminationSignals.h"
@@ -115,7 +116,7 @@ int main(int argc, char **argv)
         return exitCode;
     }
     try {
-        return run(app, *options);
+        return options->check ? runStationCheck(*options) : run(app, *options);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "erp_host: %s\n", error.what());
         return 1;

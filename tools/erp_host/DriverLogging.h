@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The ODBC driver's own logs (CommLog, Debug) a connection with this string would write: its
+// registration in odbcinst.ini, unless the connection string sets them. The names of the logs
+// that are on, empty when none is (or the string names no driver).
+QString driverLogsOn(const QString &connectionString);
