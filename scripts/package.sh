@@ -24,7 +24,9 @@ try_package() {
   [[ $(id -u) -eq 0 ]] || { echo "package.sh --try needs root (chroot)" >&2; return 1; }
   [[ -x $FRESH_BASE/bin/bash ]] || { echo "no clean Debian tree in $FRESH_BASE: run ../shared/tools/fresh-machine-check once" >&2; return 1; }
   root=$(mktemp -d /var/tmp/station-package-try.XXXXXX)
-  trap 'for m in dev/pts dev proc sys; do umount -l "'"$root"'/$m" 2>/dev/null || true; done; rm -rf "'"$root"'"' EXIT
+  # Unmounts first, and never removes across a mount: the tree holds this machine's /dev.
+  trap 'for m in dev/pts dev proc sys; do umount -l "'"$root"'/$m" 2>/dev/null || true; done
+        grep -q " '"$root"'/" /proc/mounts || rm -rf --one-file-system "'"$root"'"' EXIT
   cp -a "$FRESH_BASE/." "$root/"
   for m in proc sys dev dev/pts; do mount --bind "/$m" "$root/$m"; done
   cp "$deb" "$root/tmp/"
@@ -45,6 +47,11 @@ try_package() {
       fi
       echo "--- erp_host without a connection (reads erp_host.ini beside itself)"
       erp_host || echo "erp_host exit code: $?"
+      echo "--- erp_host with a connection in /etc/station/erp_host.ini (a driver that is not there)"
+      cp -p /etc/station/erp_host.ini /tmp/erp_host.ini.kept
+      printf "[database]\nconnection=\"Driver={No Such Driver}\"\n" >/etc/station/erp_host.ini
+      erp_host --quit-after 0 || echo "erp_host exit code: $?"
+      cp -p /tmp/erp_host.ini.kept /etc/station/erp_host.ini
       echo "--- apt-get remove station"
       apt-get remove -y -qq station >/dev/null
       test ! -e /usr/bin/erp_host
