@@ -12,6 +12,7 @@
 #include "station/TThreadLeitura.h"
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
+#include "support/RegistroDriverOdbc.h"
 #include "ui/MessageBoxes.h"
 #include "Medicoes.h"
 
@@ -40,6 +41,7 @@ constexpr int esperaOciosaMs = 10000;
 
 int main(int argc, char **argv)
 {
+    usaRegistroDriverSemLog();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "support/ErpTestDatabase.h"
+#include "support/RegistroDriverOdbc.h"
 #include "Medicoes.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ TEtiqueta etiquetaDaCaixa(const QString &porta)
 
 int main(int argc, char **argv)
 {
+    usaRegistroDriverSemLog();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

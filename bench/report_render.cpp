@@ -7,6 +7,7 @@
 
 #include "station/RelatorioTabelaErros.h"
 #include "support/ErpTestDatabase.h"
+#include "support/RegistroDriverOdbc.h"
 #include "ui/ReportOutput.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void mede(const char *passo, const std::function<void()> &executa)
 
 int main(int argc, char **argv)
 {
+    usaRegistroDriverSemLog();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -4,6 +4,7 @@
 
 #include "db/Query.h"
 #include "support/ErpTestDatabase.h"
+#include "support/RegistroDriverOdbc.h"
 #include "Medicoes.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ void mede(const char *nome, const QString &sql)
 
 int main(int argc, char **argv)
 {
+    usaRegistroDriverSemLog();
     QCoreApplication app(argc, argv);
     ErpTestDatabase banco;
     mede("trivial query", QStringLiteral("select 1 um from dual where :empresa = 1"));

@@ -22,6 +22,7 @@
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "support/ErpTestDatabase.h"
+#include "support/RegistroDriverOdbc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
 #include "Medicoes.h"
@@ -217,6 +218,7 @@ void relataSilencios(const SondaHospedeiro &sonda, const std::vector<TempoCaixa>
 
 int main(int argc, char **argv)
 {
+    usaRegistroDriverSemLog();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

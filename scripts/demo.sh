@@ -20,7 +20,7 @@ erp_psql -d "$ERP_DEMO_DB" -c "select l.id_linha_producao as linha, l.descricao,
                                  from xerma_pcp.linha_producao l order by 1" 2>/dev/null || true
 
 host="$BUILD_DIR/bin/erp_host"
-connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;"
+connect="Driver={PostgreSQL Unicode};Servername=$ERP_PGHOST;Port=$ERP_PGPORT;Database=$ERP_DEMO_DB;Username=$ERP_PGSUPER;UseServerSidePrepare=0;CommLog=0;Debug=0;"
 mkdir -p "$BUILD_DIR/demo"
 # The demo data's station parameters (label printer tcp://127.0.0.1:9100) are those of DEMO-STATION.
 export ClientName=${ClientName:-DEMO-STATION}

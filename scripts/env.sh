@@ -10,6 +10,8 @@ fi
 export ERP_PGSUPER
 export ERP_TEMPLATE_DB=${ERP_TEMPLATE_DB:-erp_template}
 export ERP_DEMO_DB=${ERP_DEMO_DB:-erp}
+# The PostgreSQL ODBC driver registered without its log files (see scripts/odbc/odbcinst.ini).
+export ODBCSYSINI=${ODBCSYSINI:-$ROOT_DIR/scripts/odbc}
 export BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
 export ERP_CUPSDIR=${ERP_CUPSDIR:-/var/tmp/erp-cups-$ERP_PGPORT}   # the private CUPS scheduler of the label tests
 # The folder of the PostgreSQL 15 programs, looked up at each use: a script that installs them

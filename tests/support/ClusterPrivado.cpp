@@ -41,7 +41,7 @@ QString ClusterPrivado::connectionString(const QString &database) const
     const QString superusuario = qEnvironmentVariable("ERP_PGSUPER", getuid() == 0 ? QStringLiteral("postgres")
                                                                                    : qEnvironmentVariable("USER"));
     return QStringLiteral("Driver={PostgreSQL Unicode};Servername=%1;Port=%2;Database=%3;Username=%4;"
-                          "UseServerSidePrepare=0;")
+                          "UseServerSidePrepare=0;CommLog=0;Debug=0;")
         .arg(pasta_.path())
         .arg(porta_)
         .arg(database, superusuario);

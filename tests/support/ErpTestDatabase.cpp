@@ -56,7 +56,7 @@ QString ErpServer::templateDatabase()
 QString ErpServer::connectionString(const QString &database)
 {
     return QStringLiteral("Driver={PostgreSQL Unicode};Servername=%1;Port=%2;Database=%3;Username=%4;"
-                          "UseServerSidePrepare=0;")
+                          "UseServerSidePrepare=0;CommLog=0;Debug=0;")
         .arg(socketDirectory())
         .arg(port())
         .arg(database, superuser());

@@ -13,7 +13,7 @@ At a station, the plant's IT staff put the ERP connection into erp_host.ini besi
 program, once:
 
   [database]
-  connection="Driver={PostgreSQL Unicode};Servername=db-host;Port=5432;Database=erp;Username=station01;Password=...;UseServerSidePrepare=0"
+  connection="Driver={PostgreSQL Unicode};Servername=db-host;Port=5432;Database=erp;Username=station01;Password=...;UseServerSidePrepare=0;CommLog=0;Debug=0"
   [session]
   language=1
   company=1
