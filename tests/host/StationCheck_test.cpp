@@ -107,8 +107,9 @@ protected:
 
     HostRun check(const QProcessEnvironment &extra = {}, const QString &connectionSuffix = {}, QString connection = {})
     {
+        // The case's own log settings stand in for the test connection's (the first one counts).
         if (connection.isEmpty())
-            connection = database().connectionString() + connectionSuffix;
+            connection = database().connectionString().remove(QStringLiteral("CommLog=0;Debug=0;")) + connectionSuffix;
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("ClientName"), station_);
         environment.insert(QStringLiteral("STATION_LOG_PASTA"), folder_.path());
@@ -177,7 +178,9 @@ TEST_F(StationCheckTest, DatabaseRows)
 }
 
 // The driver's registration in a private odbcinst.ini: a WARN only, the check still passes.
-TEST_F(StationCheckTest, DriverLogsWarnUnlessTheConnectionStringTurnsThemOff)
+// The registration decides: a connection string that turns a registered log off still leaves
+// the driver's file behind.
+TEST_F(StationCheckTest, DriverLogsWarnWhenTheRegistrationOrTheConnectionStringTurnsThemOn)
 {
     parameters({}, printerFile_);
     line();
@@ -191,7 +194,7 @@ TEST_F(StationCheckTest, DriverLogsWarnUnlessTheConnectionStringTurnsThemOff)
         QString connectionSuffix;
         const char *expected;
     };
-    for (const Case &c : {Case{"1", "0", {}, "WARN"}, Case{"1", "1", QStringLiteral("CommLog=0;Debug=0;"), "OK"},
+    for (const Case &c : {Case{"1", "0", {}, "WARN"}, Case{"1", "1", QStringLiteral("CommLog=0;Debug=0;"), "WARN"},
                           Case{"0", "1", QStringLiteral("CommLog=0;"), "WARN"}, Case{"0", "0", {}, "OK"},
                           Case{"0", "0", QStringLiteral("Debug=1;"), "WARN"}}) {
         SCOPED_TRACE(std::string(c.commLog) + "/" + c.debug + " " + c.connectionSuffix.toStdString());

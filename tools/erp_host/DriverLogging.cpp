@@ -31,10 +31,10 @@ QString driverLogsOn(const QString &connectionString)
         return {};
     QStringList logs;
     for (const char *key : {"CommLog", "Debug"}) {
-        QString value = HostConnection::connectionStringValue(connectionString, QString::fromLatin1(key));
-        if (value.isEmpty())
-            value = registeredValue(driver, key);
-        if (on(value))
+        // A log the registration turns on still leaves its file when the connection string turns
+        // it off: the driver opens it before it reads the string.
+        if (on(registeredValue(driver, key))
+            || on(HostConnection::connectionStringValue(connectionString, QString::fromLatin1(key))))
             logs << QString::fromLatin1(key);
     }
     return logs.join(QLatin1Char(','));

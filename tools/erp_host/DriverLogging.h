@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The ODBC driver's own logs (CommLog, Debug) a connection with this string would write: its
-// registration in odbcinst.ini, unless the connection string sets them. The names of the logs
-// that are on, empty when none is (or the string names no driver).
+// The ODBC driver's own logs (CommLog, Debug) a connection with this string would write: those
+// its registration in odbcinst.ini turns on, and those the connection string turns on. The names
+// of the logs that are on, empty when none is (or the string names no driver).
 QString driverLogsOn(const QString &connectionString);

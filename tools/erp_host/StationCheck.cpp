@@ -40,8 +40,8 @@ void checkDriverLogs(Table &table, const QString &connectionString)
         table.row(Ok, QStringLiteral("ODBC driver logs"), QStringLiteral("off"));
     else
         table.row(Warn, QStringLiteral("ODBC driver logs"),
-                  QStringLiteral("%1 on in the driver's registration: every connection leaves a log file in /tmp; "
-                                 "add CommLog=0;Debug=0 to the connection string")
+                  QStringLiteral("%1 on: every connection leaves a log file in /tmp; set CommLog=0 and Debug=0 in the "
+                                 "driver's registration (odbcinst.ini) and leave them out of the connection string")
                       .arg(logs));
 }
 
