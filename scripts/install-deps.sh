@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the demo need. Safe to re-run.
 set -euo pipefail
+# The ODBC driver's package registers the driver where ODBCSYSINI points: the system's
+# registration, never the project's log-free one that scripts/env.sh names.
+unset ODBCSYSINI ODBCINSTINI
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates

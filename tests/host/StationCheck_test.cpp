@@ -184,7 +184,9 @@ TEST_F(StationCheckTest, DriverLogsWarnWhenTheRegistrationOrTheConnectionStringT
 {
     parameters({}, printerFile_);
     line();
-    const QString driver = QSettings(QStringLiteral("/etc/odbcinst.ini"), QSettings::IniFormat)
+    // The driver as the tests' own registration names it (where ODBCSYSINI points).
+    const QString driver = QSettings(qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc")) + QStringLiteral("/odbcinst.ini"),
+                                     QSettings::IniFormat)
                                .value(QStringLiteral("PostgreSQL Unicode/Driver"))
                                .toString();
     ASSERT_FALSE(driver.isEmpty());
