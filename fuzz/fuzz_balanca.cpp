@@ -6,6 +6,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "SeparadoresDoFuzzer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -85,10 +87,7 @@ void exercitaFramer(FuzzedDataProvider &dados)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider dados(data, size);
-    FormatSettings formato = FormatSettings::current();
-    formato.decimalSeparator = dados.ConsumeBool() ? QLatin1Char(',') : QLatin1Char('.');
-    formato.thousandSeparator = formato.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    FormatSettings::setCurrent(formato);
+    defineSeparadores(dados);
 
     if (dados.ConsumeBool())
         exercitaFramer(dados);

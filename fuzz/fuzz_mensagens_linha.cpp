@@ -13,6 +13,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "SeparadoresDoFuzzer.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -191,10 +193,7 @@ std::optional<LinhaAutomatizada> BuscaLinhaAutomatizada(int)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider dados(data, size);
-    FormatSettings formato = FormatSettings::current();
-    formato.decimalSeparator = dados.ConsumeBool() ? QLatin1Char(',') : QLatin1Char('.');
-    formato.thousandSeparator = formato.decimalSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    FormatSettings::setCurrent(formato);
+    defineSeparadores(dados);
 
     respostas.preEtiquetaExiste = dados.ConsumeBool();
     respostas.linhaAutomatizada = dados.ConsumeBool();
