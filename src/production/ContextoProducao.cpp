@@ -13,5 +13,6 @@ ContextoProducao ContextoDaThread(TThreadLeitura &thread)
                             janela.Q_Empresa(),
                             janela.Q_Parametros(),
                             janela.Q_Processo(),
-                            janela.nomeEstacao().isEmpty() ? NomeEstacao() : janela.nomeEstacao()};
+                            janela.nomeEstacao().isEmpty() ? NomeEstacao() : janela.nomeEstacao(),
+                            thread.origem()};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/StationLog.h"
+
 #include <QString>
 
 class Query;
@@ -18,6 +20,7 @@ struct ContextoProducao {
     Query &Q_Parametros;     // the company's production parameters (reopened per box)
     Query &Q_Processo;       // current row: the process selected in the window
     QString nomeEstacao;     // the station name shown in the window
+    StationLog::Origem origem;   // where the worker's station-log lines come from
 };
 
 // The context of the worker's run.

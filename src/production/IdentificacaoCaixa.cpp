@@ -26,14 +26,6 @@ bool ehNumero(const QString &texto)
     return FormatSettings::current().parseNumber(texto.trimmed()).has_value();
 }
 
-// The worker's own log origin: the line selected in the window and the station.
-StationLog::Origem origemDaEstacao(const ContextoProducao &contexto)
-{
-    return {QStringLiteral("%1 %2").arg(contexto.Q_Empresa.field(QStringLiteral("id_linha_producao")).toInt())
-                .arg(contexto.Q_Empresa.field(QStringLiteral("descricao")).toString()),
-            contexto.nomeEstacao};
-}
-
 // A product code or pre-label number that is not a number cannot name a box: the box is refused
 // as unread, and the station log keeps what the line sent.
 void leCodigos(const ContextoProducao &contexto, ValoresCaixa &caixa)
@@ -43,7 +35,7 @@ void leCodigos(const ContextoProducao &contexto, ValoresCaixa &caixa)
     if (caixa.FCodigoProduto.isEmpty() || caixa.FCodigoProduto == QLatin1String("0")) {
         caixa.vERRO = MensagensErro::ERROR_0001;
         if (!codigo.trimmed().isEmpty() && caixa.FCodigoProduto.isEmpty())
-            StationLog::aviso(origemDaEstacao(contexto),
+            StationLog::aviso(contexto.origem,
                               QStringLiteral("leitura recusada: código do produto não numérico (leitura: \"%1\")").arg(caixa.FRetorno));
         return;
     }
@@ -54,7 +46,7 @@ void leCodigos(const ContextoProducao &contexto, ValoresCaixa &caixa)
         caixa.vERRO = MensagensErro::ERROR_0001;
     } else if (!ehNumero(caixa.FNumeroCaixa)) {
         caixa.vERRO = MensagensErro::ERROR_0001;
-        StationLog::aviso(origemDaEstacao(contexto),
+        StationLog::aviso(contexto.origem,
                           QStringLiteral("leitura recusada: pré-etiqueta não numérica (leitura: \"%1\")").arg(caixa.FRetorno));
     }
 }

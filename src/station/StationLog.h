@@ -14,6 +14,12 @@ struct Origem {
     QString estacao;   // the station name
 };
 
+// The line of an origin: its id and description.
+inline QString linhaDaOrigem(int idLinhaProducao, const QString &descricao)
+{
+    return QStringLiteral("%1 %2").arg(idLinhaProducao).arg(descricao);
+}
+
 void info(const Origem &origem, const QString &evento);
 void aviso(const Origem &origem, const QString &evento);
 

@@ -801,8 +801,8 @@ StationLog::Origem TF_ProducaoAutomatizada::origemLog() const
     StationLog::Origem origem;
     origem.estacao = nomeEstacao_;
     if (Q_Empresa_.isActive() && !Q_Empresa_.eof())
-        origem.linha = QStringLiteral("%1 %2").arg(Q_Empresa_.field(QStringLiteral("id_linha_producao")).toInt())
-                           .arg(Q_Empresa_.field(QStringLiteral("descricao")).toString());
+        origem.linha = StationLog::linhaDaOrigem(Q_Empresa_.field(QStringLiteral("id_linha_producao")).toInt(),
+                                                 Q_Empresa_.field(QStringLiteral("descricao")).toString());
     return origem;
 }
 

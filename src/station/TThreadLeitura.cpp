@@ -96,7 +96,7 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada &janela)
     , etapaProducao_(&ProcessaCaixa)
 {
     const LinhaSelecionada linha = linhaSelecionada(janela);
-    origem_ = {QStringLiteral("%1 %2").arg(linha.idLinhaProducao).arg(linha.descricao), linha.nomeEstacao};
+    origem_ = {StationLog::linhaDaOrigem(linha.idLinhaProducao, linha.descricao), linha.nomeEstacao};
     vEsteira_ = linha.fornecedorEsteira;
     linha_.vImprimiEtiquetaErro = linha.imprimeEtiquetaErro;
     try {

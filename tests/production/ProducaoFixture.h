@@ -57,7 +57,7 @@ protected:
     ContextoProducao contexto()
     {
         return ContextoProducao{*consultas_, linha_, esteira_, Q_Empresa, Q_Parametros, Q_Processo,
-                                QStringLiteral("DEMO-STATION")};
+                                QStringLiteral("DEMO-STATION"), StationLog::Origem{}};
     }
 
     // A box reading: product code, pre-label number, pieces and grams.
