@@ -8,8 +8,8 @@
 #include "station/HandOverFields.h"
 #include "station/LeituraEsteira.h"
 #include "station/LinhaChecks.h"
-#include "station/MensagensErro.h"
-#include "station/ValoresCaixa.h"
+#include "production/MensagensErro.h"
+#include "production/ValoresCaixa.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -13,7 +13,7 @@
 #include "peripherals/PortaSerial.h"
 #include "station/ConfiguracaoTagsAsuan.h"
 #include "station/PortIsOpen.h"
-#include "station/ProducaoAutomatizadaSql.h"
+#include "production/ProducaoAutomatizadaSql.h"
 #include "station/TrocaTagsAsuan.h"
 
 #include <QFileInfo>

@@ -4,12 +4,12 @@
 #include "production/EtiquetaDaCaixa.h"
 #include "station/PortaImpressoraEstacao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "station/MensagensErro.h"
-#include "station/ProducaoAutomaticaLog.h"
-#include "station/StationLog.h"
+#include "production/MensagensErro.h"
+#include "production/ProducaoAutomaticaLog.h"
+#include "production/StationLog.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "production/ContextoProducao.h"
 #include "production/EtiquetaCaixa.h"
 #include "production/LayoutItem.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/ProducaoAutomaticaLog.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/ProducaoAutomaticaLog.h"
 #include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 

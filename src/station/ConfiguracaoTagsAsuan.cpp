@@ -3,11 +3,11 @@
 #include "core/InstallationSettings.h"
 #include "core/StationError.h"
 #include "db/Query.h"
-#include "station/MensagensErro.h"
-#include "station/ProducaoAutomaticaLog.h"
+#include "production/MensagensErro.h"
+#include "production/ProducaoAutomaticaLog.h"
 #include "station/StationWorker.h"
 #include "station/TrocaTagsAsuan.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 #include "ui/MessageBoxes.h"
 
 namespace {

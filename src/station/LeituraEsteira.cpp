@@ -3,10 +3,10 @@
 #include "core/FormatSettings.h"
 #include "core/Variant.h"
 #include "station/LinhaChecks.h"
-#include "station/MensagensErro.h"
-#include "station/StationLog.h"
+#include "production/MensagensErro.h"
+#include "production/StationLog.h"
 #include "station/TextoLinha.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "station/HandOverFields.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 
 #include <QString>
 

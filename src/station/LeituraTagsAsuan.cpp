@@ -2,9 +2,9 @@
 
 #include "core/StationError.h"
 #include "station/HandOverFields.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/TrocaTagsAsuan.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 #include <QElapsedTimer>
 

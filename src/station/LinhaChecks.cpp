@@ -1,7 +1,7 @@
 #include "station/LinhaChecks.h"
 
 #include "db/Query.h"
-#include "station/ProducaoAutomatizadaSql.h"
+#include "production/ProducaoAutomatizadaSql.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "peripherals/ParametrizacaoPeriferico.h"
 #include "peripherals/TBalanca.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 
 #include <QObject>
 #include <QString>

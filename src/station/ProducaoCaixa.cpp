@@ -4,7 +4,7 @@
 #include "production/GravacaoCaixa.h"
 #include "production/RegistroProducao.h"
 #include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 void ProcessaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa)
 {

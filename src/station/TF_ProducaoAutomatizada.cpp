@@ -9,7 +9,7 @@
 #include "station/EsperaBancoDados.h"
 #include "station/GridRowColour.h"
 #include "station/PortIsOpen.h"
-#include "station/ProducaoAutomatizadaSql.h"
+#include "production/ProducaoAutomatizadaSql.h"
 #include "station/RelatorioTabelaErros.h"
 #include "ui/MessageBoxes.h"
 

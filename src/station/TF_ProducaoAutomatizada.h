@@ -2,7 +2,7 @@
 
 #include "db/Query.h"
 #include "station/HandOverFields.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 #include "station/StationWorker.h"
 
 #include <QPointer>

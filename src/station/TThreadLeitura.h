@@ -3,9 +3,9 @@
 #include "station/ConfiguracaoTagsAsuan.h"
 #include "station/LeituraEsteira.h"
 #include "station/PerifericosThreadLeitura.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 #include "station/StationWorker.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "labels/ImpressoraDeTeste.h"
 #include "production/EtiquetaCaixa.h"
 #include "station/EstacaoEmTeste.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"

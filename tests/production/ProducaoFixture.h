@@ -2,9 +2,9 @@
 
 #include "db/Query.h"
 #include "production/ContextoProducao.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/ProducaoAutomatizadaSql.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/ProducaoAutomatizadaSql.h"
+#include "production/ValoresCaixa.h"
 #include "support/ErpTestDatabase.h"
 
 #include <QString>

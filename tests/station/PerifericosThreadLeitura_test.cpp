@@ -1,7 +1,7 @@
 #include "db/Query.h"
 #include "peripherals/DeteccaoPortaSerial.h"
 #include "peripherals/PtyPair.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 #include "support/ErpTestDatabase.h"
 
 #include "EstacaoEmTeste.h"

@@ -1,7 +1,7 @@
-#include "station/MensagensErro.h"
-#include "station/ProducaoAutomaticaLog.h"
-#include "station/StationLog.h"
-#include "station/ValoresCaixa.h"
+#include "production/MensagensErro.h"
+#include "production/ProducaoAutomaticaLog.h"
+#include "production/StationLog.h"
+#include "production/ValoresCaixa.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
 #include "peripherals/PtyPair.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 #include "station/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
 

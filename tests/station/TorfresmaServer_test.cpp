@@ -1,5 +1,5 @@
 #include "station/HandOverFields.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 #include "station/TorfresmaServer.h"
 
 #include "EsperaCondicao.h"

@@ -1,10 +1,10 @@
 // The Asuan tag exchange of a running station against the PLC simulator (an OPC UA server).
 #include "db/Query.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
 #include "labels/ImpressoraDeTeste.h"
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 
 #include "EstacaoEmTeste.h"
 

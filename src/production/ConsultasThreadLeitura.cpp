@@ -1,4 +1,4 @@
-#include "station/ConsultasThreadLeitura.h"
+#include "production/ConsultasThreadLeitura.h"
 
 #include "station/LinhaChecks.h"
 

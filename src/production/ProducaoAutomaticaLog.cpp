@@ -1,10 +1,10 @@
-#include "station/ProducaoAutomaticaLog.h"
+#include "production/ProducaoAutomaticaLog.h"
 
 #include "core/FormatSettings.h"
 #include "db/Query.h"
 #include "labels/ValorBind.h"
-#include "station/MensagensErro.h"
-#include "station/ValoresCaixa.h"
+#include "production/MensagensErro.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 
 #include "core/InstallationSettings.h"
 #include "db/Workstation.h"

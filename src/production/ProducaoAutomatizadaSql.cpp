@@ -1,4 +1,4 @@
-#include "station/ProducaoAutomatizadaSql.h"
+#include "production/ProducaoAutomatizadaSql.h"
 
 namespace ProducaoAutomatizadaSql {
 namespace {
