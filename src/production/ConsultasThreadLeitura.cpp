@@ -1,8 +1,8 @@
 #include "production/ConsultasThreadLeitura.h"
 
-#include "station/LinhaChecks.h"
+#include "production/ProducaoAutomatizadaSql.h"
 
 ConsultasThreadLeitura::ConsultasThreadLeitura()
 {
-    Q_LinhaProducao.setSql(SqlLinhaProducao());
+    Q_LinhaProducao.setSql(ProducaoAutomatizadaSql::linhaProducao());
 }
