@@ -57,7 +57,8 @@ protected:
     ContextoProducao contexto()
     {
         return ContextoProducao{*consultas_, linha_, esteira_, Q_Empresa, Q_Parametros, Q_Processo,
-                                QStringLiteral("DEMO-STATION"), StationLog::Origem{}};
+                                QStringLiteral("DEMO-STATION"), StationLog::Origem{},
+                                QStringLiteral("DEMO-STATION"), Variant(0), ServicosEstacao{}};
     }
 
     // A box reading: product code, pre-label number, pieces and grams.

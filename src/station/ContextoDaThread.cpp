@@ -1,6 +1,7 @@
-#include "production/ContextoProducao.h"
+#include "station/ContextoDaThread.h"
 
 #include "db/Workstation.h"
+#include "station/PortaImpressoraEstacao.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 
@@ -14,5 +15,9 @@ ContextoProducao ContextoDaThread(TThreadLeitura &thread)
                             janela.Q_Parametros(),
                             janela.Q_Processo(),
                             janela.nomeEstacao().isEmpty() ? NomeEstacao() : janela.nomeEstacao(),
-                            thread.origem()};
+                            thread.origem(),
+                            janela.nomeEstacao(),
+                            thread.valoresInicio().utilizaRendimento,
+                            ServicosEstacao{[&thread] { return PortaImpressoraEstacao(thread); },
+                                            [&thread] { thread.RespostaSucessoTorfresma(); }}};
 }
