@@ -5,7 +5,7 @@
 #include "db/Query.h"
 #include "production/MensagensErro.h"
 #include "production/ProducaoAutomaticaLog.h"
-#include "station/StationWorker.h"
+#include "station/CriacaoThreadAbortada.h"
 #include "station/TrocaTagsAsuan.h"
 #include "production/ValoresCaixa.h"
 #include "ui/MessageBoxes.h"

@@ -12,7 +12,7 @@
 #include "station/HandOverFields.h"
 #include "station/LinhaChecks.h"
 #include "station/PeripheralEvents.h"
-#include "station/StationWorker.h"
+#include "station/CriacaoThreadAbortada.h"
 #include "station/TorfresmaServer.h"
 #include "ui/MessageBoxes.h"
 
