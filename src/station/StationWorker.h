@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Variant.h"
-#include "station/CriacaoThreadAbortada.h"
+#include "lines/CriacaoThreadAbortada.h"
 
 #include <QObject>
 #include <QString>

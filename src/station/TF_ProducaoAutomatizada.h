@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Query.h"
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 #include "production/StationLog.h"
 #include "station/StationWorker.h"
 

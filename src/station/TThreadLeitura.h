@@ -1,8 +1,8 @@
 #pragma once
 
-#include "station/ConfiguracaoTagsAsuan.h"
-#include "station/LeituraEsteira.h"
-#include "station/PerifericosThreadLeitura.h"
+#include "lines/ConfiguracaoTagsAsuan.h"
+#include "lines/LeituraEsteira.h"
+#include "lines/PerifericosThreadLeitura.h"
 #include "production/StationLog.h"
 #include "station/StationWorker.h"
 #include "production/ValoresCaixa.h"

@@ -1,4 +1,4 @@
-#include "station/PeripheralEvents.h"
+#include "lines/PeripheralEvents.h"
 
 #include "core/QtPrinters.h"
 #include "db/Query.h"
@@ -9,7 +9,7 @@
 #include "peripherals/PortaSerial.h"
 #include "peripherals/PtyPair.h"
 #include "peripherals/TBalanca.h"
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 #include "support/ErpTestDatabase.h"
 
 #include <QTcpServer>

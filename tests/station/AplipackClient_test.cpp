@@ -1,7 +1,7 @@
-#include "station/AplipackClient.h"
+#include "lines/AplipackClient.h"
 
 #include "station/EsperaCondicao.h"
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 
 #include <gtest/gtest.h>
 

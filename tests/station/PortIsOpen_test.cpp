@@ -1,6 +1,6 @@
 #include "StationWindowFixture.h"
 
-#include "station/PortIsOpen.h"
+#include "lines/PortIsOpen.h"
 
 #include <QPushButton>
 #include <QTcpServer>

@@ -4,7 +4,7 @@
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "production/StationLog.h"
-#include "station/TorfresmaServer.h"
+#include "lines/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
 
 #include "EstacaoEmTeste.h"

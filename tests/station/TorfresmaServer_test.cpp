@@ -1,6 +1,6 @@
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 #include "production/StationLog.h"
-#include "station/TorfresmaServer.h"
+#include "lines/TorfresmaServer.h"
 
 #include "EsperaCondicao.h"
 

@@ -1,8 +1,8 @@
-#include "station/TorfresmaServer.h"
+#include "lines/TorfresmaServer.h"
 
 #include "core/Encoding.h"
 #include "core/StationError.h"
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 
 #include <QHostInfo>
 #include <QTcpServer>

@@ -1,4 +1,4 @@
-#include "station/TrocaTagsAsuan.h"
+#include "lines/TrocaTagsAsuan.h"
 
 #include "core/StationError.h"
 

@@ -1,4 +1,4 @@
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 
 namespace {
 

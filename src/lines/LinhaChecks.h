@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/TextoLinha.h"
+#include "lines/TextoLinha.h"
 
 #include <QString>
 

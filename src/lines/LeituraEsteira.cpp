@@ -1,11 +1,11 @@
-#include "station/LeituraEsteira.h"
+#include "lines/LeituraEsteira.h"
 
 #include "core/FormatSettings.h"
 #include "core/Variant.h"
-#include "station/LinhaChecks.h"
+#include "lines/LinhaChecks.h"
 #include "production/MensagensErro.h"
 #include "production/StationLog.h"
-#include "station/TextoLinha.h"
+#include "lines/TextoLinha.h"
 #include "production/ValoresCaixa.h"
 
 #include <QElapsedTimer>

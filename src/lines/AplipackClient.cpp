@@ -1,8 +1,8 @@
-#include "station/AplipackClient.h"
+#include "lines/AplipackClient.h"
 
 #include "core/Encoding.h"
-#include "station/HandOverFields.h"
-#include "station/PeripheralEvents.h"
+#include "lines/HandOverFields.h"
+#include "lines/PeripheralEvents.h"
 
 #include "peripherals/ClienteSocket.h"
 

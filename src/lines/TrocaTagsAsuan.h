@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/BibliotecaTags.h"
+#include "lines/BibliotecaTags.h"
 #include "production/StationLog.h"
 
 #include <QString>

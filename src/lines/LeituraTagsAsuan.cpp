@@ -1,9 +1,9 @@
-#include "station/LeituraTagsAsuan.h"
+#include "lines/LeituraTagsAsuan.h"
 
 #include "core/StationError.h"
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 #include "production/MensagensErro.h"
-#include "station/TrocaTagsAsuan.h"
+#include "lines/TrocaTagsAsuan.h"
 #include "production/ValoresCaixa.h"
 
 #include <QElapsedTimer>

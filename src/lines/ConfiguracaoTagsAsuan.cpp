@@ -1,12 +1,12 @@
-#include "station/ConfiguracaoTagsAsuan.h"
+#include "lines/ConfiguracaoTagsAsuan.h"
 
 #include "core/InstallationSettings.h"
 #include "core/StationError.h"
 #include "db/Query.h"
 #include "production/MensagensErro.h"
 #include "production/ProducaoAutomaticaLog.h"
-#include "station/CriacaoThreadAbortada.h"
-#include "station/TrocaTagsAsuan.h"
+#include "lines/CriacaoThreadAbortada.h"
+#include "lines/TrocaTagsAsuan.h"
 #include "production/ValoresCaixa.h"
 #include "ui/MessageBoxes.h"
 

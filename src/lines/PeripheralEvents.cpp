@@ -1,9 +1,9 @@
-#include "station/PeripheralEvents.h"
+#include "lines/PeripheralEvents.h"
 
 #include "core/Encoding.h"
 #include "db/Query.h"
 #include "peripherals/DataPacket.h"
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 
 #include <QTcpSocket>
 

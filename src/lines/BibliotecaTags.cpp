@@ -1,4 +1,4 @@
-#include "station/BibliotecaTags.h"
+#include "lines/BibliotecaTags.h"
 
 #include "core/StationError.h"
 

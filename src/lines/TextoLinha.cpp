@@ -1,4 +1,4 @@
-#include "station/TextoLinha.h"
+#include "lines/TextoLinha.h"
 
 QString CompletaZeros(const QString &texto, int largura)
 {

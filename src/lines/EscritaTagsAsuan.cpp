@@ -1,4 +1,4 @@
-#include "station/EscritaTagsAsuan.h"
+#include "lines/EscritaTagsAsuan.h"
 
 EscritaTagsAsuan::EscritaTagsAsuan() : thread_([this] { executa(); }) {}
 

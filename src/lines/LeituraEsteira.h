@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/HandOverFields.h"
+#include "lines/HandOverFields.h"
 #include "production/StationLog.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "station/LinhaChecks.h"
+#include "lines/LinhaChecks.h"
 
 #include "db/Query.h"
 #include "production/ProducaoAutomatizadaSql.h"

@@ -1,4 +1,4 @@
-#include "station/PerifericosThreadLeitura.h"
+#include "lines/PerifericosThreadLeitura.h"
 
 #include "core/FormatSettings.h"
 #include "core/StationError.h"
@@ -8,12 +8,12 @@
 #include "peripherals/DataPacket.h"
 #include "peripherals/DeteccaoPortaSerial.h"
 #include "peripherals/PortaSerial.h"
-#include "station/AplipackClient.h"
-#include "station/HandOverFields.h"
-#include "station/LinhaChecks.h"
-#include "station/PeripheralEvents.h"
-#include "station/CriacaoThreadAbortada.h"
-#include "station/TorfresmaServer.h"
+#include "lines/AplipackClient.h"
+#include "lines/HandOverFields.h"
+#include "lines/LinhaChecks.h"
+#include "lines/PeripheralEvents.h"
+#include "lines/CriacaoThreadAbortada.h"
+#include "lines/TorfresmaServer.h"
 #include "ui/MessageBoxes.h"
 
 #include <QTcpSocket>

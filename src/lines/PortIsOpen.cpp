@@ -1,4 +1,4 @@
-#include "station/PortIsOpen.h"
+#include "lines/PortIsOpen.h"
 
 #include <QTcpSocket>
 
