@@ -4,7 +4,7 @@
 #include "production/StationLog.h"
 #include "support/ErpTestDatabase.h"
 
-#include "EstacaoEmTeste.h"
+#include "station/EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "labels/ImpressoraDeTeste.h"
 #include "production/StationLog.h"
 
-#include "EstacaoEmTeste.h"
+#include "station/EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
 
-#include "EsperaCondicao.h"
+#include "station/EsperaCondicao.h"
 
 #include <gtest/gtest.h>
 
