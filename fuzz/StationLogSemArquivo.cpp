@@ -1,6 +1,6 @@
 // The station log of the fuzzers: events are dropped. A fuzzer refuses millions of readings, and
 // the log's own writing is not what it exercises.
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 
 namespace StationLog {
 

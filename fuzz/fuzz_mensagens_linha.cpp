@@ -5,11 +5,11 @@
 #include "core/Encoding.h"
 #include "core/FormatSettings.h"
 #include "peripherals/PacketFramer.h"
-#include "station/HandOverFields.h"
-#include "station/LeituraEsteira.h"
-#include "station/LinhaChecks.h"
-#include "station/MensagensErro.h"
-#include "station/ValoresCaixa.h"
+#include "lines/HandOverFields.h"
+#include "lines/LeituraEsteira.h"
+#include "lines/LinhaChecks.h"
+#include "production/MensagensErro.h"
+#include "production/ValoresCaixa.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -11,10 +11,10 @@
 #include "labels/SpoolImpressora.h"
 #include "peripherals/ParametrizacaoPeriferico.h"
 #include "peripherals/PortaSerial.h"
-#include "station/ConfiguracaoTagsAsuan.h"
-#include "station/PortIsOpen.h"
-#include "station/ProducaoAutomatizadaSql.h"
-#include "station/TrocaTagsAsuan.h"
+#include "lines/ConfiguracaoTagsAsuan.h"
+#include "lines/PortIsOpen.h"
+#include "production/ProducaoAutomatizadaSql.h"
+#include "lines/TrocaTagsAsuan.h"
 
 #include <QFileInfo>
 #include <QHostInfo>

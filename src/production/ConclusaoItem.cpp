@@ -1,7 +1,7 @@
 #include "production/ConclusaoItem.h"
 
 #include "db/Query.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 

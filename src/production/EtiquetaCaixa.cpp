@@ -1,15 +1,13 @@
 #include "production/EtiquetaCaixa.h"
 
 #include "db/Query.h"
+#include "production/ContextoProducao.h"
 #include "production/EtiquetaDaCaixa.h"
-#include "station/PortaImpressoraEstacao.h"
 #include "labels/TGeraEtiquetaTesteira.h"
-#include "station/MensagensErro.h"
-#include "station/ProducaoAutomaticaLog.h"
-#include "station/StationLog.h"
-#include "station/TF_ProducaoAutomatizada.h"
-#include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/MensagensErro.h"
+#include "production/ProducaoAutomaticaLog.h"
+#include "production/StationLog.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 
@@ -21,20 +19,20 @@ QString textoParametro(Query &parametros, const char *coluna)
     return valor.isEmptyOrNull() ? QString() : valor.toString();
 }
 
-DadosEstacaoCaixa dadosDaEstacao(TThreadLeitura &thread)
+DadosEstacaoCaixa dadosDaEstacao(ContextoProducao &contexto)
 {
-    Query &parametros = thread.janela().Q_Parametros();
+    Query &parametros = contexto.Q_Parametros;
     DadosEstacaoCaixa dados;
     dados.imprimeEmpresa = textoParametro(parametros, "imprime_empresa").toInt();
     dados.sif = textoParametro(parametros, "sif");
     dados.reprocessamento = textoParametro(parametros, "REPROCESSAMENTO");
     dados.reclassificacao = textoParametro(parametros, "RECLASSIFICACAO");
-    dados.codigoFabrica = thread.estadoLinha().codigo_fabrica;
-    dados.utilizaRendimento = thread.estadoLinha().utiliza_rendimento.isEmpty() ? thread.valoresInicio().utilizaRendimento
-                                                                                 : thread.estadoLinha().utiliza_rendimento;
-    dados.portaImpressora = PortaImpressoraEstacao(thread);
-    dados.nomeTerminal = thread.janela().nomeEstacao();
-    dados.idLinhaProducao = thread.estadoLinha().vLinhaProducao;
+    dados.codigoFabrica = contexto.linha.codigo_fabrica;
+    dados.utilizaRendimento = contexto.linha.utiliza_rendimento.isEmpty() ? contexto.utilizaRendimento
+                                                                          : contexto.linha.utiliza_rendimento;
+    dados.portaImpressora = contexto.estacao.portaImpressora();
+    dados.nomeTerminal = contexto.nomeTerminal;
+    dados.idLinhaProducao = contexto.linha.vLinhaProducao;
     return dados;
 }
 
@@ -50,14 +48,14 @@ void gravaFalhaEtiqueta(const ValoresCaixa &caixa, int vLinhaProducao)
 
 } // namespace
 
-void ImprimeEtiquetaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa, const std::function<double()> &escolheLayout)
+void ImprimeEtiquetaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa, const std::function<double()> &escolheLayout)
 {
     if (caixa.FCodigoProduto.trimmed().isEmpty())
         return;
     std::shared_ptr<EstadoEtiqueta> job;
     try {
         caixa.idLayoutImpressao = escolheLayout();
-        const TEtiqueta etiqueta = MontaEtiquetaCaixa(caixa, dadosDaEstacao(thread));
+        const TEtiqueta etiqueta = MontaEtiquetaCaixa(caixa, dadosDaEstacao(contexto));
         caixa.validaPesoMinimoMaximo = false;
         try {
             job = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
@@ -65,10 +63,10 @@ void ImprimeEtiquetaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa, const std
             // A job that cannot start leaves the box recorded without its label.
         }
     } catch (const std::exception &erro) {
-        StationLog::info(thread.origem(), QStringLiteral("etiqueta da caixa %1: %2")
-                                              .arg(caixa.numeroCaixa, QString::fromStdString(erro.what())));
+        StationLog::info(contexto.origem, QStringLiteral("etiqueta da caixa %1: %2")
+                                             .arg(caixa.numeroCaixa, QString::fromStdString(erro.what())));
         caixa.vERRO = MensagensErro::ERROR_9992;
-        gravaFalhaEtiqueta(caixa, thread.estadoLinha().vLinhaProducao);
+        gravaFalhaEtiqueta(caixa, contexto.linha.vLinhaProducao);
         return;
     }
     if (job)

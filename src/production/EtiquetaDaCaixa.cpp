@@ -1,7 +1,7 @@
 #include "production/EtiquetaDaCaixa.h"
 
 #include "core/FormatSettings.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "db/Transaction.h"
 #include "production/RegistroProducao.h"
 #include "production/VerificacaoCaixa.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 void VerificaEGravaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
 {

@@ -4,10 +4,10 @@
 #include "core/Variant.h"
 #include "db/Query.h"
 #include "production/ContextoProducao.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/MensagensErro.h"
-#include "station/StationLog.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/MensagensErro.h"
+#include "production/StationLog.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "db/Query.h"
 #include "production/ContextoProducao.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "production/ContextoProducao.h"
 #include "production/OrdemProducaoSql.h"
 #include "production/PesoTaraCaixa.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/MensagensErro.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/MensagensErro.h"
+#include "production/ValoresCaixa.h"
 
 #include <deque>
 #include <exception>

@@ -6,9 +6,9 @@
 #include "labels/ConsultaSaldoRastreio.h"
 #include "production/ContextoProducao.h"
 #include "production/Gramas.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/MensagensErro.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/MensagensErro.h"
+#include "production/ValoresCaixa.h"
 
 #include <optional>
 

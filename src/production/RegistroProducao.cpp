@@ -8,10 +8,9 @@
 #include "production/ContextoProducao.h"
 #include "production/EtiquetaCaixa.h"
 #include "production/LayoutItem.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/ProducaoAutomaticaLog.h"
-#include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/ProducaoAutomaticaLog.h"
+#include "production/ValoresCaixa.h"
 
 namespace {
 
@@ -143,9 +142,9 @@ void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa)
     gravaRegistro(contexto, caixa, dataEtiqueta);
 }
 
-void EntregaCaixaProduzida(TThreadLeitura &thread, ContextoProducao &contexto, ValoresCaixa &caixa)
+void EntregaCaixaProduzida(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
-    ImprimeEtiquetaCaixa(thread, caixa, [&] { return LayoutDoItem(contexto, caixa); });
+    ImprimeEtiquetaCaixa(contexto, caixa, [&] { return LayoutDoItem(contexto, caixa); });
     if (contexto.vEsteira == QLatin1String("Torfresma"))
-        thread.RespostaSucessoTorfresma();
+        contexto.estacao.respostaSucessoTorfresma();
 }

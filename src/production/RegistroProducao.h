@@ -1,6 +1,5 @@
 #pragma once
 
-class TThreadLeitura;
 struct ContextoProducao;
 struct ValoresCaixa;
 
@@ -10,4 +9,4 @@ struct ValoresCaixa;
 void GravaRegistroProducao(ContextoProducao &contexto, ValoresCaixa &caixa);
 
 // After the box's transaction committed: the box label and, on a Torfresma line, the success reply.
-void EntregaCaixaProduzida(TThreadLeitura &thread, ContextoProducao &contexto, ValoresCaixa &caixa);
+void EntregaCaixaProduzida(ContextoProducao &contexto, ValoresCaixa &caixa);

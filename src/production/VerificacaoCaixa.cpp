@@ -4,7 +4,7 @@
 #include "production/LoteSeparacao.h"
 #include "production/OrdemProducao.h"
 #include "production/PesoTaraCaixa.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 void VerificaCaixa(ContextoProducao &contexto, ValoresCaixa &caixa)
 {

@@ -2,7 +2,7 @@
 
 #include "core/NumberPattern.h"
 #include "db/Query.h"
-#include "station/ProducaoAutomatizadaSql.h"
+#include "production/ProducaoAutomatizadaSql.h"
 
 const QString AutomationLogModel::formatoPeso = QStringLiteral(",0.000;-,0.000");
 

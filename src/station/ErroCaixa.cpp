@@ -4,11 +4,11 @@
 #include "station/PortaImpressoraEstacao.h"
 
 #include "db/Query.h"
-#include "station/ProducaoAutomaticaLog.h"
-#include "station/StationLog.h"
+#include "production/ProducaoAutomaticaLog.h"
+#include "production/StationLog.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 double CaminhoErroCaixa(TThreadLeitura &thread, const ValoresCaixa &caixa)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/StationLog.h"
+#include "production/StationLog.h"
 
 #include <QObject>
 #include <QString>

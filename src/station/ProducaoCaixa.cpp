@@ -1,10 +1,10 @@
 #include "station/ProducaoCaixa.h"
 
-#include "production/ContextoProducao.h"
 #include "production/GravacaoCaixa.h"
 #include "production/RegistroProducao.h"
+#include "station/ContextoDaThread.h"
 #include "station/TThreadLeitura.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 void ProcessaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa)
 {
@@ -13,5 +13,5 @@ void ProcessaCaixa(TThreadLeitura &thread, ValoresCaixa &caixa)
     // The label job runs on a thread of its own and uses the connection: only once the box's
     // transaction has ended.
     if (caixa.vERRO.isEmpty())
-        EntregaCaixaProduzida(thread, contexto, caixa);
+        EntregaCaixaProduzida(contexto, caixa);
 }

@@ -1,7 +1,7 @@
 #include "station/RelatorioTabelaErros.h"
 
 #include "db/DatabaseHelpers.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "ui/TF_Preview.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/Variant.h"
+#include "lines/CriacaoThreadAbortada.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 class TF_ProducaoAutomatizada;
 
@@ -58,21 +58,6 @@ signals:
     void executaBotaoAtualizar();
     // End of the run (the window's ExecutarDepoisThread). comErro: an error ended the loop.
     void terminou(bool comErro);
-};
-
-// Raised by CriaThreadLeitura when the set-up failed and the worker has shown its own message
-// (or none, for a silent abort). paraEstacao: the station goes back to its stopped state, as when
-// the line's controller cannot be reached; otherwise the window stays as it was.
-class CriacaoThreadAbortada : public std::runtime_error {
-public:
-    explicit CriacaoThreadAbortada(const char *motivo, bool paraEstacao = false)
-        : std::runtime_error(motivo), paraEstacao_(paraEstacao)
-    {
-    }
-    bool paraEstacao() const { return paraEstacao_; }
-
-private:
-    bool paraEstacao_;
 };
 
 // Creates the worker for the line selected in the window; the set-up runs here, on the

@@ -8,8 +8,8 @@
 #include "station/AutomationLogModel.h"
 #include "station/EsperaBancoDados.h"
 #include "station/GridRowColour.h"
-#include "station/PortIsOpen.h"
-#include "station/ProducaoAutomatizadaSql.h"
+#include "lines/PortIsOpen.h"
+#include "production/ProducaoAutomatizadaSql.h"
 #include "station/RelatorioTabelaErros.h"
 #include "ui/MessageBoxes.h"
 

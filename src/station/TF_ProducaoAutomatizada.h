@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/Query.h"
-#include "station/HandOverFields.h"
-#include "station/StationLog.h"
+#include "lines/HandOverFields.h"
+#include "production/StationLog.h"
 #include "station/StationWorker.h"
 
 #include <QPointer>

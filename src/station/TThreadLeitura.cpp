@@ -6,14 +6,14 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseError.h"
 #include "db/Workstation.h"
-#include "station/ConsultasThreadLeitura.h"
+#include "production/ConsultasThreadLeitura.h"
 #include "station/ErroCaixa.h"
-#include "station/EscritaTagsAsuan.h"
-#include "station/LeituraTagsAsuan.h"
-#include "station/ProducaoAutomaticaLog.h"
+#include "lines/EscritaTagsAsuan.h"
+#include "lines/LeituraTagsAsuan.h"
+#include "production/ProducaoAutomaticaLog.h"
 #include "station/ProducaoCaixa.h"
 #include "station/TF_ProducaoAutomatizada.h"
-#include "station/TrocaTagsAsuan.h"
+#include "lines/TrocaTagsAsuan.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "station/ConfiguracaoTagsAsuan.h"
-#include "station/LeituraEsteira.h"
-#include "station/PerifericosThreadLeitura.h"
-#include "station/StationLog.h"
+#include "lines/ConfiguracaoTagsAsuan.h"
+#include "lines/LeituraEsteira.h"
+#include "lines/PerifericosThreadLeitura.h"
+#include "production/StationLog.h"
 #include "station/StationWorker.h"
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "HostTestDatabase.h"
 
 #include "core/Encoding.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 
 #include <gtest/gtest.h>
 

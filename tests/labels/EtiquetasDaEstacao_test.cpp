@@ -3,8 +3,9 @@
 #include "core/Encoding.h"
 #include "labels/ImpressoraDeTeste.h"
 #include "production/EtiquetaCaixa.h"
+#include "station/ContextoDaThread.h"
 #include "station/EstacaoEmTeste.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
@@ -86,7 +87,8 @@ protected:
             caixa.item.sequencial_produto = 1;
             caixa.data_producao = Variant(DateTime::now().date());
             caixa.data_Validade = Variant(DateTime::now().date() + 30);
-            ImprimeEtiquetaCaixa(thread, caixa, [] { return 1.0; });
+            ContextoProducao contexto = ContextoDaThread(thread);
+            ImprimeEtiquetaCaixa(contexto, caixa, [] { return 1.0; });
             if (caixa.vERRO.isEmpty())
                 thread.RespostaSucessoTorfresma();
         };

@@ -2,7 +2,7 @@
 
 #include "labels/ImpressoraDeTeste.h"
 #include "station/EsperaCondicao.h"
-#include "station/ProducaoAutomaticaLog.h"
+#include "production/ProducaoAutomaticaLog.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 

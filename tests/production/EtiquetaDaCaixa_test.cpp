@@ -1,6 +1,6 @@
 #include "production/EtiquetaDaCaixa.h"
 
-#include "station/ValoresCaixa.h"
+#include "production/ValoresCaixa.h"
 
 #include "core/QtPrinters.h"
 

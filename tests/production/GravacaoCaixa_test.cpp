@@ -1,7 +1,7 @@
 #include "production/GravacaoCaixa.h"
 
 #include "db/DatabaseError.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 
 #include "ProducaoFixture.h"
 

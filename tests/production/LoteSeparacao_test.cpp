@@ -4,7 +4,7 @@
 #include "production/GravacaoCaixa.h"
 #include "production/RegistroProducao.h"
 #include "production/VerificacaoCaixa.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "support/FormatSettingsGuard.h"
 
 #include "ProducaoFixture.h"

@@ -1,7 +1,7 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
 #include "peripherals/PtyPair.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpTestDatabase.h"
 

@@ -2,9 +2,9 @@
 
 #include "db/Query.h"
 #include "production/ContextoProducao.h"
-#include "station/ConsultasThreadLeitura.h"
-#include "station/ProducaoAutomatizadaSql.h"
-#include "station/ValoresCaixa.h"
+#include "production/ConsultasThreadLeitura.h"
+#include "production/ProducaoAutomatizadaSql.h"
+#include "production/ValoresCaixa.h"
 #include "support/ErpTestDatabase.h"
 
 #include <QString>
@@ -57,7 +57,8 @@ protected:
     ContextoProducao contexto()
     {
         return ContextoProducao{*consultas_, linha_, esteira_, Q_Empresa, Q_Parametros, Q_Processo,
-                                QStringLiteral("DEMO-STATION"), StationLog::Origem{}};
+                                QStringLiteral("DEMO-STATION"), StationLog::Origem{},
+                                QStringLiteral("DEMO-STATION"), Variant(0), ServicosEstacao{}};
     }
 
     // A box reading: product code, pre-label number, pieces and grams.

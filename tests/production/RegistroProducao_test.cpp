@@ -3,7 +3,7 @@
 
 #include "db/DatabaseError.h"
 #include "production/VerificacaoCaixa.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 
 #include "ProducaoFixture.h"
 

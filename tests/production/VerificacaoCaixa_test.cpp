@@ -1,8 +1,8 @@
 #include "production/VerificacaoCaixa.h"
 
 #include "production/RegistroProducao.h"
-#include "station/MensagensErro.h"
-#include "station/ProducaoAutomaticaLog.h"
+#include "production/MensagensErro.h"
+#include "production/ProducaoAutomaticaLog.h"
 
 #include "ProducaoFixture.h"
 

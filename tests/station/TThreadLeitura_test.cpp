@@ -1,10 +1,10 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
 #include "peripherals/PtyPair.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
-#include "station/StationLog.h"
-#include "station/TorfresmaServer.h"
+#include "production/StationLog.h"
+#include "lines/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
 
 #include "EstacaoEmTeste.h"

@@ -1,8 +1,0 @@
-#include "station/ConsultasThreadLeitura.h"
-
-#include "station/LinhaChecks.h"
-
-ConsultasThreadLeitura::ConsultasThreadLeitura()
-{
-    Q_LinhaProducao.setSql(SqlLinhaProducao());
-}

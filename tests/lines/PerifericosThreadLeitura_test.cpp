@@ -1,0 +1,88 @@
+#include "db/Query.h"
+#include "peripherals/DeteccaoPortaSerial.h"
+#include "peripherals/PtyPair.h"
+#include "production/StationLog.h"
+#include "support/ErpTestDatabase.h"
+
+#include "station/EstacaoEmTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// The demo station DEMO-STATION on the serial line: its default scale item (COM1) asks for its
+// port to be found; the reader is on COM2.
+class PerifericosThreadLeituraTest : public ErpDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("STATION_LOG_PASTA", pasta.path().toLocal8Bit());
+        qputenv("ClientName", "DEMO-STATION");
+        database().execute(QStringLiteral("update xerma_pcp.parametro_balanca_item set detectar_porta_serial = 1,"
+                                          " porta = 'COM1' where id_parametro_balanca_item = 1"));
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 4000 where id_linha_producao = 4"));
+    }
+    void TearDown() override
+    {
+        qunsetenv("STATION_LOG_PASTA");
+        qunsetenv("ClientName");
+    }
+
+    static QString portaDaBalanca()
+    {
+        return database().value(QStringLiteral("select porta from xerma_pcp.parametro_balanca_item"
+                                               " where id_parametro_balanca_item = 1")).toString();
+    }
+
+    QTemporaryDir pasta;
+};
+
+TEST_F(PerifericosThreadLeituraTest, SetUpFindsTheScaleOnAnotherPortAndThenReadsItsStrings)
+{
+    PtyPair balancaParametrizada;   // COM1: present, but the scale is not there
+    PtyPair leitor;
+    PtyPair balanca;                // COM3: where the scale sends
+    ASSERT_TRUE(balancaParametrizada.pronto() && leitor.pronto() && balanca.pronto());
+    MapaPortasCom portas({{1, balancaParametrizada.b()}, {2, leitor.b()}, {3, balanca.b()}});
+    EscritorContinuo escala(balanca.a(), QByteArray("\x02" "E012345\r"));
+
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(QStringLiteral("LINHA 4 - LEITOR E BALANCA"));
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor))
+        << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(estacao.mensagens().contains(mensagemBalancaNaoLocalizada));
+    EXPECT_EQ(portaDaBalanca(), QStringLiteral("COM3"));
+
+    // The framer reads the port the detection found.
+    escreve(leitor.a(), "0000000020000004009R1012%\r");
+    EXPECT_TRUE(esperaCondicao([&] {
+        return estacao.caixasProduzidas() == QStringList{QStringLiteral("0000000020000004009R1012%12345g")};
+    })) << estacao.caixasProduzidas().join(QLatin1Char(',')).toStdString();
+}
+
+// The station's own row says it has no serial port: the start is refused with the warning, as
+// the freshly loaded parameters say, and nothing else happens.
+TEST_F(PerifericosThreadLeituraTest, AStationWithoutASerialPortIsWarnedAndDoesNotStart)
+{
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set terminal_sem_porta_serial = 1"
+                                      " where estacao = 'DEMO-STATION'"));
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(QStringLiteral("LINHA 4 - LEITOR E BALANCA"));
+    estacao.clicaInicio();
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set terminal_sem_porta_serial = 0"
+                                      " where estacao = 'DEMO-STATION'"));
+
+    EXPECT_EQ(estacao.mensagens(),
+              QStringList{QString::fromUtf8("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.")});
+    EXPECT_FALSE(estacao.executando());
+    EXPECT_EQ(estacao.botao(), QStringLiteral("Iniciar"));
+    QFile log(StationLog::arquivoAtual());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "a station that starts by itself has only its log";
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8("a execução não foi iniciada: terminal sem porta serial")));
+}
+
+} // namespace
