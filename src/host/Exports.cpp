@@ -7,6 +7,7 @@
 #include "host/VerificacaoEstacao.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TrataExcecao.h"
 
 #include <memory>
 
@@ -43,7 +44,7 @@ void DBSync(void *, SQLHDBC handle, void *)
         LibraryLifetime::RoteiaExcecoesParaTranslate();
         DataModule_Library->AdotaConexaoHospedeiro(handle);
     } catch (...) {
-        LibraryLifetime::TrataExcecaoAtual(nullptr);
+        TrataExcecoes::TrataExcecaoAtual(nullptr);
     }
 }
 
@@ -57,7 +58,7 @@ void Ex_F_ProducaoAutomatizada(void *, bool modal)
         else
             AbreEstacaoNaoModal();
     } catch (...) {
-        LibraryLifetime::TrataExcecaoAtual(nullptr);
+        TrataExcecoes::TrataExcecaoAtual(nullptr);
     }
 }
 

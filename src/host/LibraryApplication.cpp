@@ -1,6 +1,6 @@
 #include "host/LibraryApplication.h"
 
-#include "host/LibraryLifetime.h"
+#include "ui/TrataExcecao.h"
 
 LibraryApplication::LibraryApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -9,7 +9,7 @@ bool LibraryApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        LibraryLifetime::TrataExcecaoAtual(receiver);
+        TrataExcecoes::TrataExcecaoAtual(receiver);
     }
     return false;
 }

@@ -5,8 +5,8 @@
 #include "host/LibraryGlobals.h"
 #include "host/TDataModule_Library.h"
 #include "station/TF_ProducaoAutomatizada.h"
-#include "ui/MessageBoxes.h"
 #include "ui/TF_Erro.h"
+#include "ui/TrataExcecao.h"
 
 #include <QApplication>
 
@@ -20,7 +20,6 @@ namespace {
 
 struct EstadoBiblioteca {
     bool carregada = false;
-    bool rotaExcecoes = false;
     std::unique_ptr<LibraryApplication> aplicacao;
 };
 
@@ -79,33 +78,7 @@ bool Carregada()
 // stay the host's, and the library's windows catch their own errors (TrataExcecao).
 void RoteiaExcecoesParaTranslate()
 {
-    estado().rotaExcecoes = true;
-}
-
-void TrataExcecao(QObject *sender, const std::exception &excecao)
-{
-    if (F_Erro && estado().rotaExcecoes) {
-        try {
-            F_Erro->Translate(sender, excecao);
-            return;
-        } catch (const std::exception &falha) {
-            qWarning("station: error while showing an error: %s", qUtf8Printable(MensagemDaExcecao(falha)));
-        }
-    }
-    // Not routed to the error window yet, or the window could not show it: a plain message.
-    qWarning("station: %s", qUtf8Printable(MensagemDaExcecao(excecao)));
-    MessageBoxes::show({QStringLiteral(".:: Erro ::."), MensagemDaExcecao(excecao), QMessageBox::Critical, QMessageBox::Ok});
-}
-
-void TrataExcecaoAtual(QObject *sender)
-{
-    try {
-        throw;
-    } catch (const std::exception &excecao) {
-        TrataExcecao(sender, excecao);
-    } catch (...) {
-        TrataExcecao(sender, std::runtime_error("Erro desconhecido."));
-    }
+    TrataExcecoes::RoteiaPara(F_Erro);
 }
 
 void DescarregaBiblioteca()
@@ -113,13 +86,13 @@ void DescarregaBiblioteca()
     // A station window still open works on the connection and may have a worker running:
     // it goes first, stopping its worker while the connection is still there.
     delete F_ProducaoAutomatizada.data();
+    TrataExcecoes::RoteiaPara(nullptr);
     if (TF_Erro *erro = std::exchange(F_Erro, nullptr))
         delete erro;
     if (TDataModule_Library *modulo = std::exchange(DataModule_Library, nullptr))
         delete modulo;
     FinalizaModoBiblioteca();
     estado().carregada = false;
-    estado().rotaExcecoes = false;
     estado().aplicacao.reset();
 }
 

@@ -2,10 +2,6 @@
 
 #include "core/DateTime.h"
 
-#include <exception>
-
-class QObject;
-
 // Load time and release of the library.
 //
 // A shared library cannot build Qt widgets while it is being loaded: there may be no
@@ -25,10 +21,6 @@ bool Carregada();
 
 // Unhandled errors from now on go to the error window's translator.
 void RoteiaExcecoesParaTranslate();
-
-// Shows an error through the error window's translator (or logs it when there is none).
-void TrataExcecao(QObject *sender, const std::exception &excecao);
-void TrataExcecaoAtual(QObject *sender);
 
 // The release: error window, data module, library-mode finish, then the library's own
 // application object, if any.

@@ -3,8 +3,6 @@
 #include "core/InstallationSettings.h"
 #include "db/DatabaseHelpers.h"
 #include "db/Workstation.h"
-#include "host/LibraryGlobals.h"
-#include "host/LibraryLifetime.h"
 #include "station/AutomationLogModel.h"
 #include "station/EsperaBancoDados.h"
 #include "station/GridRowColour.h"
@@ -12,6 +10,7 @@
 #include "production/ProducaoAutomatizadaSql.h"
 #include "station/RelatorioTabelaErros.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TrataExcecao.h"
 
 #include <algorithm>
 
@@ -569,7 +568,7 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
 // plain message box.
 void TF_ProducaoAutomatizada::mostraErro(const std::exception &error)
 {
-    LibraryLifetime::TrataExcecao(this, error);
+    TrataExcecoes::TrataExcecao(this, error);
 }
 
 // ---------------------------------------------------------------------------------------------
