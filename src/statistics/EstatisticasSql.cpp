@@ -7,7 +7,7 @@ namespace {
 const QString filtroDoDia = QStringLiteral(
     " where pa.data_criacao >= :inicio and pa.data_criacao < :fim"
     "   and pa.origem_automatica = 1"
-    "   and nvl(pa.id_linha_producao, 0) = decode(:id_linha_producao, 0, nvl(pa.id_linha_producao, 0), :id_linha_producao)");
+    "   and coalesce(pa.id_linha_producao, 0) = decode(:id_linha_producao, 0, coalesce(pa.id_linha_producao, 0), :id_linha_producao)");
 
 } // namespace
 
@@ -37,25 +37,26 @@ QString registrosPorMinuto()
 
 QString caixasPorPeso()
 {
+    // The boxes are counted by product, item and weight first; the product and item columns are
+    // joined to those counts.
     return QStringLiteral(
-               "select le.sequencial_produto, pr.codigo_produto, pr.descricao,"
-               " case when nvl(pr.permite_peso_padrao, 0) = 1 and pr.tipo_peso_padrao = 'V' then 1 else 0 end peso_padrao,"
-               " nvl(pr.peso_bruto, 0) peso_bruto, nvl(pr.peso_liquido, 0) peso_liquido_produto,"
-               " nvl(pr.variacao_peso_padrao_minimo, 0) variacao_minima,"
-               " nvl(pr.variacao_peso_padrao_maximo, 0) variacao_maxima,"
-               " nvl(it.limite_minimo_peso, 0) limite_minimo_peso, nvl(it.limite_maximo_peso, 0) limite_maximo_peso,"
-               " nvl(le.peso_padrao_real, le.peso) peso_pesado, count(*) caixas,"
+               "select c.sequencial_produto, pr.codigo_produto, pr.descricao,"
+               " case when coalesce(pr.permite_peso_padrao, 0) = 1 and pr.tipo_peso_padrao = 'V' then 1 else 0 end peso_padrao,"
+               " coalesce(pr.peso_bruto, 0) peso_bruto, coalesce(pr.peso_liquido, 0) peso_liquido_produto,"
+               " coalesce(pr.variacao_peso_padrao_minimo, 0) variacao_minima,"
+               " coalesce(pr.variacao_peso_padrao_maximo, 0) variacao_maxima,"
+               " coalesce(it.limite_minimo_peso, 0) limite_minimo_peso, coalesce(it.limite_maximo_peso, 0) limite_maximo_peso,"
+               " c.peso_pesado, c.caixas, c.caixas_padrao, c.excedente"
+               " from (select le.sequencial_produto, le.id_item_tabela_pcp,"
+               " coalesce(le.peso_padrao_real, le.peso) peso_pesado, count(*) caixas,"
                " count(le.peso_padrao_real) caixas_padrao, sum(le.peso_padrao_real - le.peso) excedente"
                " from xerma_pcp.producao_automatica pa"
-               " join xerma_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada"
-               " join xerma_ven.produto pr on pr.sequencial_produto = le.sequencial_produto"
-               " left outer join xerma_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp")
+               " join xerma_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada")
         + filtroDoDia
         + QStringLiteral("   and pa.mensagem_erro = 'Gerado Lote Entrada'"
-                         " group by le.sequencial_produto, pr.codigo_produto, pr.descricao, pr.permite_peso_padrao,"
-                         " pr.tipo_peso_padrao, pr.peso_bruto, pr.peso_liquido, pr.variacao_peso_padrao_minimo,"
-                         " pr.variacao_peso_padrao_maximo, it.limite_minimo_peso, it.limite_maximo_peso,"
-                         " nvl(le.peso_padrao_real, le.peso)"
+                         " group by le.sequencial_produto, le.id_item_tabela_pcp, coalesce(le.peso_padrao_real, le.peso)) c"
+                         " join xerma_ven.produto pr on pr.sequencial_produto = c.sequencial_produto"
+                         " left outer join xerma_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = c.id_item_tabela_pcp"
                          " order by pr.codigo_produto");
 }
 
