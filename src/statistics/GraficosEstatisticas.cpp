@@ -123,9 +123,9 @@ QChart *pesoDoProduto(const PesoProduto &p)
         *fora << (estaDentro ? 0 : c.caixas);
         maior = std::max(maior, c.caixas);
         if (c.posicao == ClassePeso::Posicao::Abaixo)
-            classes << QStringLiteral("< ") + textoKg(p.limites.minimo);
+            classes << QStringLiteral("abaixo de ") + textoKg(p.limites.minimo);
         else if (c.posicao == ClassePeso::Posicao::Acima)
-            classes << QStringLiteral("> ") + textoKg(p.limites.maximo);
+            classes << QStringLiteral("acima de ") + textoKg(p.limites.maximo);
         else
             classes << textoKg(c.de);
     }

@@ -40,7 +40,7 @@ QTableWidget *tabela(const QString &nome, QWidget *parent)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionMode(QAbstractItemView::NoSelection);
     t->verticalHeader()->setVisible(false);
-    t->horizontalHeader()->setStretchLastSection(true);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     return t;
 }
@@ -260,7 +260,10 @@ void TF_Estatisticas::mostraTabela(QTableWidget *tabela, const TabelaEstatistica
             tabela->setItem(int(i), int(c), item);
         }
     }
-    tabela->resizeColumnsToContents();
+    // The text column takes the room left; the figures keep their width.
+    const int elastica = dados.colunas.size() > 4 ? 1 : 0;
+    for (int c = 0; c < tabela->columnCount(); ++c)
+        tabela->horizontalHeader()->setSectionResizeMode(c, c == elastica ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
 void TF_Estatisticas::mostraPesos(const EstatisticasDia &e)
@@ -277,6 +280,7 @@ void TF_Estatisticas::mostraPesos(const EstatisticasDia &e)
         QChartView *vista = vistaDeGrafico(QStringLiteral("grPeso_") + p.codigoProduto, pnPesos, 240);
         vista->setChart(GraficosEstatisticas::pesoDoProduto(p));
         layoutPesos->addWidget(vista);
+        vista->show();
     }
 }
 

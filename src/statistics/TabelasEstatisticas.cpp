@@ -15,7 +15,10 @@ TabelaEstatisticas recusas(const EstatisticasDia &e)
     t.colunas = {QStringLiteral("Código"), QStringLiteral("Mensagem"), QStringLiteral("Caixas"), QStringLiteral("Participação")};
     t.larguras = {1.2, 5, 0.9, 1.1};
     for (const RecusasCodigo &r : e.recusas) {
-        t.linhas.push_back({QStringLiteral("ERROR_%1").arg(r.codigo, 4, 10, QLatin1Char('0')), r.mensagem,
+        // The text after the code that the first column shows.
+        const qsizetype separador = r.mensagem.indexOf(QStringLiteral(": "));
+        const QString texto = separador >= 0 ? r.mensagem.mid(separador + 2) : r.mensagem;
+        t.linhas.push_back({QStringLiteral("ERROR_%1").arg(r.codigo, 4, 10, QLatin1Char('0')), texto,
                             QString::number(r.caixas), textoPercentual(r.participacao)});
         t.codigos.push_back(r.codigo);
     }

@@ -146,7 +146,10 @@ void StationDriver::openStatisticsThenGrab()
         return;
     }
     button->click();
-    waitForStatisticsThenGrab(kGridAttempts);
+    // The picture's size, laid out before it is taken.
+    if (QWidget *statistics = window_->findChild<QWidget *>(QStringLiteral("F_Estatisticas")))
+        statistics->resize(1280, 1720);
+    QTimer::singleShot(kPollMilliseconds, this, [this] { waitForStatisticsThenGrab(kGridAttempts); });
 }
 
 // The statistics say when they were read last.
@@ -164,7 +167,6 @@ void StationDriver::waitForStatisticsThenGrab(int attemptsLeft)
         fail(state ? state->text() : QStringLiteral("the statistics window did not open"));
         return;
     }
-    statistics->resize(1280, 1100);
     if (!statistics->grab().save(options_.statisticsScreenshot, "PNG")) {
         fail(QStringLiteral("could not write %1").arg(options_.statisticsScreenshot));
         return;
