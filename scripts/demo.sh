@@ -89,8 +89,10 @@ erp_psql -d "$ERP_DEMO_DB" -c "select pa.id_producao_automatica as registro, pa.
                                 order by 1"
 
 # Boxes whose pre-label is unknown have no line: "TODAS" (line 0) shows them with the others.
-"$host" --connect "$connect" --line 0 --screenshot "$BUILD_DIR/demo/station.png" >/dev/null
+"$host" --connect "$connect" --line 0 --screenshot "$BUILD_DIR/demo/station.png" \
+  --statistics-screenshot "$BUILD_DIR/demo/statistics.png" >/dev/null
 echo "demo: screenshot of the station window in $BUILD_DIR/demo/station.png"
+echo "demo: screenshot of its statistics (\"Estatísticas\", every line) in $BUILD_DIR/demo/statistics.png"
 
 kill "$printer" 2>/dev/null || true
 wait "$printer" 2>/dev/null || true

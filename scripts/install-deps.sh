@@ -8,7 +8,7 @@ unset ODBCSYSINI ODBCINSTINI
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libqt6serialport6
-  qt6-multimedia-dev libqt6opengl6-dev fonts-dejavu-core
+  qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev fonts-dejavu-core
   unixodbc unixodbc-dev odbc-postgresql
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   libgtest-dev libgmock-dev googletest

@@ -9,6 +9,7 @@
 #include "lines/PortIsOpen.h"
 #include "production/ProducaoAutomatizadaSql.h"
 #include "station/RelatorioTabelaErros.h"
+#include "statistics/TF_Estatisticas.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TrataExcecao.h"
 
@@ -236,8 +237,13 @@ QWidget *TF_ProducaoAutomatizada::montaFaixaDireita()
     btnTabelaErros = botao(QStringLiteral("btnTabelaErros"), QStringLiteral("Tabela de Erros PLC/ERP"),
                            QStyle::SP_FileDialogDetailedView);
 
+    btnEstatisticas = botao(QStringLiteral("btnEstatisticas"), QStringLiteral("Estatísticas"), QStyle::SP_FileDialogInfoView);
+    btnEstatisticas->setText(QStringLiteral("Estatísticas"));
+    btnEstatisticas->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
     layout->addWidget(btnatualizar);
     layout->addWidget(btnTabelaErros);
+    layout->addWidget(btnEstatisticas);
     layout->addStretch(1);
     return faixa;
 }
@@ -319,6 +325,7 @@ void TF_ProducaoAutomatizada::conectaEventos()
     connect(btnInicio, &QPushButton::clicked, this, &TF_ProducaoAutomatizada::btnInicioClick);
     connect(btnatualizar, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnatualizarClick);
     connect(btnTabelaErros, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnTabelaErrosClick);
+    connect(btnEstatisticas, &QToolButton::clicked, this, &TF_ProducaoAutomatizada::btnEstatisticasClick);
     connect(Button2, &QPushButton::clicked, this, &TF_ProducaoAutomatizada::Button2Click);
     connect(TimerThread, &QTimer::timeout, this, &TF_ProducaoAutomatizada::TimerThreadTimer);
     edtprogressoChange(edtprogresso->text());
@@ -562,6 +569,44 @@ void TF_ProducaoAutomatizada::btnTabelaErrosClick()
     } catch (const std::exception &error) {
         mostraErro(error);
     }
+}
+
+TF_Estatisticas *TF_ProducaoAutomatizada::janelaEstatisticas() const
+{
+    return estatisticas_.data();
+}
+
+void TF_ProducaoAutomatizada::btnEstatisticasClick()
+{
+    const bool comLinha = Q_Empresa_.isActive() && !Q_Empresa_.eof();
+    const double linha = comLinha ? Q_Empresa_.field(QStringLiteral("id_linha_producao")).toDouble() : 0;
+    const double empresa = comLinha ? Q_Empresa_.field(QStringLiteral("codigo_empresa")).toDouble() : 1;
+    const QString descricao = comLinha ? Q_Empresa_.field(QStringLiteral("descricao")).toString() : QStringLiteral("TODAS");
+    if (estatisticas_) {
+        estatisticas_->setLinha(linha, empresa, descricao);
+        estatisticas_->btnAtualizarClick();
+    } else {
+        FiltroEstatisticas filtro;
+        filtro.idLinhaProducao = linha;
+        filtro.codigoEmpresa = empresa;
+        filtro.descricaoLinha = descricao;
+        // The statistics paint refusals as the grid paints their rows.
+        const auto cor = [this](int codigo) {
+            switch (CorLinhaPorCodigo(codigo)) {
+            case CorLinhaGrade::CaixaJaUtilizada:
+                return pnERROR_0005->palette().color(QPalette::Window);
+            case CorLinhaGrade::ErroGeral:
+                return pnERROR_9999->palette().color(QPalette::Window);
+            case CorLinhaGrade::Normal:
+                break;
+            }
+            return QColor();
+        };
+        estatisticas_ = new TF_Estatisticas(filtro, cor, [this](const std::exception &erro) { mostraErro(erro); }, this);
+    }
+    estatisticas_->show();
+    estatisticas_->raise();
+    estatisticas_->activateWindow();
 }
 
 // Errors go to the library's error window when the host routed them there, otherwise to a

@@ -16,6 +16,7 @@
 class AutomationLogModel;
 class EsperaBancoDados;
 class RelatorioTabelaErros;
+class TF_Estatisticas;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -79,6 +80,9 @@ public:
     // Shows the error code reference table in the report preview.
     void btnTabelaErrosClick();
     RelatorioTabelaErros &relatorioTabelaErros();
+    // Opens the statistics of the selected line (or of every line) for its production day.
+    void btnEstatisticasClick();
+    TF_Estatisticas *janelaEstatisticas() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -150,6 +154,7 @@ private:
     QPushButton *Button2 = nullptr;
     QToolButton *btnatualizar = nullptr;
     QToolButton *btnTabelaErros = nullptr;
+    QToolButton *btnEstatisticas = nullptr;
     QTableView *cxGrid1 = nullptr;
     AutomationLogModel *MainTable = nullptr;
     QFrame *pnERROR_9999 = nullptr;
@@ -160,4 +165,5 @@ private:
     QTimer *TimerThread = nullptr;
     EsperaBancoDados *esperaBanco_ = nullptr;
     std::unique_ptr<RelatorioTabelaErros> relatorioTabelaErros_;
+    QPointer<TF_Estatisticas> estatisticas_;
 };

@@ -63,13 +63,19 @@ double criaProduto(const Produto &produto)
     const double id = novaChave();
     const QString codigo = produto.codigo.isEmpty() ? QString::number(qint64(id)) : produto.codigo;
     run(QStringLiteral("insert into xerma_ven.produto (sequencial_produto, codigo_produto, descricao, id_embalagem, "
-                       "peso_liquido, dias_validade) values (:id, :codigo, :descricao, :embalagem, :peso, :validade)"),
+                       "peso_liquido, dias_validade, peso_bruto, permite_peso_padrao, tipo_peso_padrao, "
+                       "variacao_peso_padrao_minimo, variacao_peso_padrao_maximo) values (:id, :codigo, :descricao, "
+                       ":embalagem, :peso, :validade, :bruto, :padrao, :tipo_padrao, :variacao, :variacao)"),
         {{"id", id},
          {"codigo", codigo},
          {"descricao", produto.descricao},
          {"embalagem", embalagem},
          {"peso", produto.pesoLiquido},
-         {"validade", produto.diasValidade}});
+         {"validade", produto.diasValidade},
+         {"bruto", produto.pesoBruto},
+         {"padrao", produto.pesoPadrao ? 1 : 0},
+         {"tipo_padrao", produto.pesoPadrao ? Variant("V") : Variant(Variant::null)},
+         {"variacao", produto.variacaoPesoPadrao}});
     return id;
 }
 
@@ -116,6 +122,57 @@ double criaLayout(const Layout &layout)
     run(QStringLiteral("insert into xerma_ven.layout_exp (id_layout_exp, descricao, tipo, ativo, novo_layout, sql, "
                        "layout_etiqueta) values (:id, :descricao, :tipo, 1, 1, :sql, :zpl)"),
         {{"id", id}, {"descricao", layout.descricao}, {"tipo", layout.tipo}, {"sql", orNull(layout.sql)}, {"zpl", orNull(layout.zpl)}});
+    return id;
+}
+
+double criaTurno(const Turno &turno)
+{
+    const double id = novaChave();
+    run(QStringLiteral("insert into xerma_pcp.turno (id_turno, descricao, hora_inicio, hora_fim) "
+                       "values (:id, :descricao, :inicio, :fim)"),
+        {{"id", id}, {"descricao", turno.descricao}, {"inicio", turno.inicio}, {"fim", turno.fim}});
+    for (double linha : turno.linhas)
+        run(QStringLiteral("insert into xerma_pcp.linha_producao_turno (id_linha_producao, id_turno) values (:linha, :id)"),
+            {{"linha", linha}, {"id", id}});
+    return id;
+}
+
+double criaRegistroLog(const RegistroLog &registro)
+{
+    const double id = novaChave();
+    run(QStringLiteral("insert into xerma_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+                       "id_lote_entrada, data_criacao, usuario_criacao, string_plc, mensagem_erro, origem_automatica) "
+                       "values (:id, :linha, :lote, :criacao, user, :plc, :mensagem, :origem)"),
+        {{"id", id},
+         {"linha", orNull(registro.linha)},
+         {"lote", orNull(registro.loteEntrada)},
+         {"criacao", registro.criacao},
+         {"plc", orNull(registro.stringPlc)},
+         {"mensagem", orNull(registro.mensagem)},
+         {"origem", registro.origemAutomatica}});
+    return id;
+}
+
+double criaCaixaProduzida(const CaixaProduzida &caixa)
+{
+    const double id = novaChave();
+    run(QStringLiteral("insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
+                       "sequencial_produto, peso, quantidade, producao, id_item_tabela_pcp, id_linha_producao, "
+                       "peso_padrao_real, data_criacao) values (:id, :numero, :criacao, :produto, :peso, 1, 1, :item, "
+                       ":linha, :padrao, :criacao)"),
+        {{"id", id},
+         {"numero", QString::number(qint64(id))},
+         {"criacao", caixa.criacao},
+         {"produto", caixa.produto},
+         {"peso", caixa.peso},
+         {"item", orNull(caixa.item)},
+         {"linha", orNull(caixa.linha)},
+         {"padrao", orNull(caixa.pesoPadraoReal)}});
+    RegistroLog registro;
+    registro.linha = caixa.linha;
+    registro.loteEntrada = id;
+    registro.criacao = caixa.criacao;
+    criaRegistroLog(registro);
     return id;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Builders of the ERP rows tests need most. Each inserts one row (and what it cannot live
 // without) on the alias Data_Base with fresh keys far above the demo data, and returns the key.
 // Fields left at their defaults get values a good box on the demo company would have.
@@ -29,6 +31,9 @@ struct Produto {
     double pesoCaixa = 0.8;        // packaging: box weight in kg
     double pesoLiquido = 20;
     int diasValidade = 30;
+    double pesoBruto = 0;
+    bool pesoPadrao = false;           // the standard weight ("V") replaces the weighed net weight
+    double variacaoPesoPadrao = 0;     // below and above pesoLiquido
 };
 double criaProduto(const Produto &produto = {});
 
@@ -66,5 +71,35 @@ struct Layout {
     QString zpl{};                   // the 203 dpi template
 };
 double criaLayout(const Layout &layout = {});
+
+struct Turno {
+    QString descricao = QStringLiteral("TURNO DE TESTE");
+    QString inicio = QStringLiteral("06:00");
+    QString fim = QStringLiteral("14:00");
+    std::vector<double> linhas{};      // the lines that work it
+};
+double criaTurno(const Turno &turno);
+
+// A row of the automation log as the station writes it.
+struct RegistroLog {
+    double linha = 0;                  // 0: null
+    QString mensagem = QStringLiteral("Gerado Lote Entrada");
+    QString stringPlc = QStringLiteral("000000001000000000122%20000g");   // empty: null
+    double loteEntrada = 0;            // 0: null
+    DateTime criacao = DateTime::now();
+    int origemAutomatica = 1;
+};
+double criaRegistroLog(const RegistroLog &registro);
+
+// A produced box: its lot entry and the log's success row. Returns the lot entry.
+struct CaixaProduzida {
+    double linha = 0;
+    double produto = 0;
+    double item = 0;                   // 0: null
+    double peso = 20;                  // recorded net weight
+    double pesoPadraoReal = 0;         // 0: null
+    DateTime criacao = DateTime::now();
+};
+double criaCaixaProduzida(const CaixaProduzida &caixa);
 
 } // namespace ErpBuilders

@@ -60,6 +60,11 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a picture of the window once its grid is filled, then close it."),
                                         QStringLiteral("FILE"));
+    const QCommandLineOption statisticsScreenshot(
+        QStringLiteral("statistics-screenshot"),
+        QStringLiteral("Open the statistics of the selected line from the station's \"Estatísticas\" button and save a "
+                       "picture of them once they are read, then close the station."),
+        QStringLiteral("FILE"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Close the station after this many seconds."),
                                        QStringLiteral("SECONDS"));
     const QCommandLineOption language(QStringLiteral("language"),
@@ -71,7 +76,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
                                    QStringLiteral("Check the installation (database, peripheral parameters, serial ports, label "
                                                   "printer, line controllers, tag server) and print one OK/WARN/FAIL row per "
                                                   "item; the exit status is 1 when an item FAILs."));
-    parser.addOptions({connect, check, modal, line, start, restart, screenshot, quitAfter, language, company});
+    parser.addOptions({connect, check, modal, line, start, restart, screenshot, statisticsScreenshot, quitAfter, language, company});
 
     if (!parser.parse(arguments)) {
         message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
@@ -92,6 +97,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     options.start = parser.isSet(start);
     options.restartAutomatically = parser.isSet(restart);
     options.screenshot = parser.value(screenshot);
+    options.statisticsScreenshot = parser.value(statisticsScreenshot);
     options.language = (parser.isSet(language) ? parser.value(language) : ini.value(QStringLiteral("session/language"), 1).toString()).toInt();
     options.company = (parser.isSet(company) ? parser.value(company) : ini.value(QStringLiteral("session/company"), 1).toString()).toInt();
 

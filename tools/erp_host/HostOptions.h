@@ -14,6 +14,7 @@ struct HostOptions {
     bool start = false;          // press "Iniciar" once the line is selected
     bool restartAutomatically = false;   // check "Reiniciar Processo Automaticamente"
     QString screenshot;          // PNG file
+    QString statisticsScreenshot;   // PNG file of the statistics window of the selected line
     std::optional<int> quitAfterSeconds;
     int language = 1;            // interface language handed over: 1 pt, 2 es, 3 en
     int company = 1;             // the default company handed over

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,7 +34,8 @@ void StationDriver::begin()
 {
     if (options_.quitAfterSeconds)
         QTimer::singleShot(*options_.quitAfterSeconds * 1000, this, &StationDriver::closeStation);
-    if (options_.line || options_.start || options_.restartAutomatically || !options_.screenshot.isEmpty())
+    if (options_.line || options_.start || options_.restartAutomatically || !options_.screenshot.isEmpty()
+        || !options_.statisticsScreenshot.isEmpty())
         QTimer::singleShot(0, this, &StationDriver::waitForWindow);
 }
 
@@ -59,7 +61,7 @@ void StationDriver::act(QWidget *window)
         checkRestart(window);
     if (options_.start)
         pressStart(window);
-    if (!options_.screenshot.isEmpty()) {
+    if (!options_.screenshot.isEmpty() || !options_.statisticsScreenshot.isEmpty()) {
         window->resize(window->size().expandedTo(QSize(1280, 720)));   // room for every column
         refreshGrid(window);
         waitForGridThenGrab(kGridAttempts);
@@ -121,12 +123,57 @@ void StationDriver::waitForGridThenGrab(int attemptsLeft)
         QTimer::singleShot(kPollMilliseconds, this, [this, attemptsLeft] { waitForGridThenGrab(attemptsLeft - 1); });
         return;
     }
-    if (!window_->grab().save(options_.screenshot, "PNG")) {
-        fail(QStringLiteral("could not write %1").arg(options_.screenshot));
+    if (!options_.screenshot.isEmpty()) {
+        if (!window_->grab().save(options_.screenshot, "PNG")) {
+            fail(QStringLiteral("could not write %1").arg(options_.screenshot));
+            return;
+        }
+        std::printf("erp_host: screenshot %s\n", qPrintable(options_.screenshot));
+        std::fflush(stdout);
+    }
+    if (!options_.statisticsScreenshot.isEmpty()) {
+        openStatisticsThenGrab();
         return;
     }
-    std::printf("erp_host: screenshot %s\n", qPrintable(options_.screenshot));
+    closeStation();
+}
+
+void StationDriver::openStatisticsThenGrab()
+{
+    auto *button = window_->findChild<QAbstractButton *>(QStringLiteral("btnEstatisticas"));
+    if (!button) {
+        fail(QStringLiteral("the station window has no statistics button"));
+        return;
+    }
+    button->click();
+    // The picture's size, laid out before it is taken.
+    if (QWidget *statistics = window_->findChild<QWidget *>(QStringLiteral("F_Estatisticas")))
+        statistics->resize(1280, 1720);
+    QTimer::singleShot(kPollMilliseconds, this, [this] { waitForStatisticsThenGrab(kGridAttempts); });
+}
+
+// The statistics say when they were read last.
+void StationDriver::waitForStatisticsThenGrab(int attemptsLeft)
+{
+    if (!window_)
+        return;
+    QWidget *statistics = window_->findChild<QWidget *>(QStringLiteral("F_Estatisticas"));
+    auto *state = statistics ? statistics->findChild<QLabel *>(QStringLiteral("lbSituacao")) : nullptr;
+    if (!state || !state->text().startsWith(QStringLiteral("Atualizado"))) {
+        if (attemptsLeft > 0) {
+            QTimer::singleShot(kPollMilliseconds, this, [this, attemptsLeft] { waitForStatisticsThenGrab(attemptsLeft - 1); });
+            return;
+        }
+        fail(state ? state->text() : QStringLiteral("the statistics window did not open"));
+        return;
+    }
+    if (!statistics->grab().save(options_.statisticsScreenshot, "PNG")) {
+        fail(QStringLiteral("could not write %1").arg(options_.statisticsScreenshot));
+        return;
+    }
+    std::printf("erp_host: screenshot %s\n", qPrintable(options_.statisticsScreenshot));
     std::fflush(stdout);
+    statistics->close();
     closeStation();
 }
 

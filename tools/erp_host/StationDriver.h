@@ -35,6 +35,8 @@ private:
     void pressStart(QWidget *window);
     void refreshGrid(QWidget *window);
     void waitForGridThenGrab(int attemptsLeft);
+    void openStatisticsThenGrab();
+    void waitForStatisticsThenGrab(int attemptsLeft);
     void fail(const QString &message);
     void tryToClose();
 
