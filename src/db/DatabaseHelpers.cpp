@@ -117,10 +117,17 @@ DateTime DataHoraLida(const Query &q)
 
 void SetaDataUtilizacaoLayout(const QString &alias, double idLayout)
 {
-    Query q(alias);
+    Query q;
+    MontaSetaDataUtilizacaoLayout(q, alias, idLayout);
+    q.exec();
+}
+
+void MontaSetaDataUtilizacaoLayout(Query &q, const QString &alias, double idLayout)
+{
+    q.setDatabaseName(alias);
+    q.clearSql();
     q.add(QStringLiteral(" begin "));
     q.add(QStringLiteral("   xerma_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "));
     q.add(QStringLiteral(" end; "));
     q.bindReal(QStringLiteral("ID_LAYOUT_EXP"), idLayout);
-    q.exec();
 }

@@ -52,3 +52,5 @@ DateTime DataHoraLida(const Query &q);
 
 // Stamps the last use of a label layout, on the connection of the given alias.
 void SetaDataUtilizacaoLayout(const QString &alias, double idLayout);
+// The same statement written into `q`, for a caller that runs it together with other statements.
+void MontaSetaDataUtilizacaoLayout(Query &q, const QString &alias, double idLayout);

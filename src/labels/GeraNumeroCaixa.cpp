@@ -33,6 +33,11 @@ void montaParametrosNumero(Query &q, const Variant &codigoEmpresa)
     q.bindReal(QStringLiteral("codigo_empresa"), codigoEmpresa.toDouble());
 }
 
+void montaSequencia(Query &q)
+{
+    q.setSql(QStringLiteral("SELECT XERMA_PCP.SQ_NUMERO_CAIXA.NEXTVAL SEQUENCIAL FROM DUAL"));
+}
+
 struct ParametrosNumero {
     QString formato;
     bool imprimeEmpresa = false;
@@ -81,9 +86,29 @@ QString GeraNumeroCaixa(const QString &databaseName, double idLinhaProducao, QSt
     try {
         const Variant codigoEmpresa = leFabricaEEmpresa(databaseName, idLinhaProducao, codigoFabrica);
         Query parametros(databaseName);
+        Query sequencia(databaseName);
         montaParametrosNumero(parametros, codigoEmpresa);
-        Query sequencia(databaseName, QStringLiteral("SELECT XERMA_PCP.SQ_NUMERO_CAIXA.NEXTVAL SEQUENCIAL FROM DUAL"));
+        montaSequencia(sequencia);
         Query::openTogether({parametros, sequencia});
+        return NumeroCaixaLido(parametros, sequencia, codigoFabrica);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+void MontaNumeroCaixa(Query &parametros, Query &sequencia, const Variant &codigoEmpresa)
+{
+    parametros.setDatabaseName(QStringLiteral("Data_Base"));
+    parametros.clearSql();
+    parametros.clearBinds();
+    montaParametrosNumero(parametros, codigoEmpresa);
+    sequencia.setDatabaseName(QStringLiteral("Data_Base"));
+    montaSequencia(sequencia);
+}
+
+QString NumeroCaixaLido(const Query &parametros, const Query &sequencia, const QString &codigoFabrica)
+{
+    try {
         const ParametrosNumero numero = parametrosLidos(parametros);
         QString numeroCaixa = FormatFloat(numero.formato.isEmpty() ? formatoPadrao : numero.formato,
                                           sequencia.field(QStringLiteral("SEQUENCIAL")).toDouble());

@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -114,12 +115,32 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool segundoLayout)
 // The closing steps of a fixed-field layout, whatever the printing's outcome.
 void TGeraEtiquetaTesteira::concluiLayoutFixo(double chave, bool impressa)
 {
-    if (chave != 0)
+    if (chave != 0 && !std::exchange(dataUtilizacaoGravada_, false))
         SetaDataUtilizacaoLayout(dataBaseNameThread, chave);
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
         MarcaRegistroAbate();
     Impressaodll = false;
     etiquetaImpressa = impressa;
+}
+
+// The layout's date of use, which every printing of a fixed layout stamps at its end whatever
+// its outcome, travels with the label's data; when that round trip fails, the data is read
+// alone and the stamp is left to the end of the printing.
+void TGeraEtiquetaTesteira::abreComDataUtilizacao(Query &final, double chave)
+{
+    dataUtilizacaoGravada_ = false;
+    if (chave != 0) {
+        Query uso;
+        MontaSetaDataUtilizacaoLayout(uso, dataBaseNameThread, chave);
+        try {
+            Query::openTogether({final, uso});
+            dataUtilizacaoGravada_ = true;
+        } catch (const std::exception &) {
+            // below
+        }
+    }
+    if (!final.isActive())
+        final.open();
 }
 
 bool TGeraEtiquetaTesteira::imprimeLayoutFixo(const Query &layout, double chave)
@@ -147,7 +168,7 @@ bool TGeraEtiquetaTesteira::imprimeLayoutFixo(const Query &layout, double chave)
         const QString select = MontaSelectLayout(campos, dadosLayout, Impressaodll);
         Query final(dataBaseNameThread, ComandoFinalLayout(select, sqlDados));
         ligaBinds(final, binds);
-        final.open();
+        abreComDataUtilizacao(final, chave);
 
         if (final.isEmpty()) {
             const QString mensagem = mensagemSemDados(chave, sqlDados, binds);

@@ -78,6 +78,7 @@ public:
     bool validouEtq = false;
     bool etiquetaImpressa = false;
     bool Impressaodll = false;
+    bool dataUtilizacaoGravada_ = false;   // this printing's layout date of use went with its data
     QString mensagemSincronizada;
     int tamanhoFonteMsg = 0;
     bool disparaSomErro = false;
@@ -104,6 +105,7 @@ private:
     void sincroniza(const std::function<void()> &rotina);
     bool imprimeLayoutFixo(const class Query &layout, double idLayout);
     void concluiLayoutFixo(double idLayout, bool impressa);
+    void abreComDataUtilizacao(class Query &final, double idLayout);
     using Falha = std::function<void(const QString &, int)>;
     void validaPecasRastreadas(const Falha &falha);
     void validaOrdemEProduto(const Falha &falha);

@@ -273,12 +273,17 @@ void detalhesDoItem(ContextoProducao &contexto, const DateTime &agora, ValoresCa
     estado.close();
     estado.setSql(OrdemProducaoSql::situacaoItem());
     estado.bindInteger(QStringLiteral("id_item_tabela_pcp"), qint64(caixa.item.id_item_tabela_pcp));
-    Query::openTogether({detalhes, estado});
+    // The tare's query needs only the pieces, the product and the item: it goes with them, and
+    // is left unread only when the item turns out concluded or without details.
+    Query &tara = contexto.consultas.Q_Tara;
+    MontaTara(contexto, caixa);
+    Query::openTogether({detalhes, estado, tara});
     caixa.numero_op = Variant(caixa.item.id_tabela_pcp).toString();
 
     if (!estado.isEmpty() && campo(estado, "situacao").toString() == QLatin1String("C")) {
         caixa.vERRO = MensagensErro::ERROR_0016;
         estado.close();
+        tara.close();
         return;
     }
     caixa.vIdProcesso = estado.isEmpty() ? 0 : campo(estado, "id_processo").toDouble();
@@ -288,6 +293,7 @@ void detalhesDoItem(ContextoProducao &contexto, const DateTime &agora, ValoresCa
         // The order's origin differs from the line's: without the product's data the box
         // cannot be weighed against anything, so it has no usable order.
         caixa.vERRO = MensagensErro::ERROR_0006;
+        tara.close();
         return;
     }
     caixa.idioma_padrao = campo(detalhes, "id_idioma").toDouble();

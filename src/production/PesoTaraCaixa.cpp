@@ -155,6 +155,16 @@ void DefineLimites(ValoresCaixa &caixa)
     caixa.peca_maxima = item.qtd_maxima_pecas;
 }
 
+void MontaTara(ContextoProducao &contexto, const ValoresCaixa &caixa)
+{
+    Query &q = contexto.consultas.Q_Tara;
+    q.close();
+    q.setSql(sqlTara());
+    q.bindReal(QStringLiteral("p_qtd_pc"), numeroDoTexto(caixa.FPecas.isEmpty() ? QStringLiteral("0") : caixa.FPecas));
+    q.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
+    q.bindText(QStringLiteral("codigo_produto"), caixa.FCodigoProduto);
+}
+
 void CalculaTara(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     caixa.tara = TaraCaixa{};
@@ -162,12 +172,10 @@ void CalculaTara(ContextoProducao &contexto, ValoresCaixa &caixa)
         return;
     TaraCaixa &tara = caixa.tara;
     Query &q = contexto.consultas.Q_Tara;
-    q.close();
-    q.setSql(sqlTara());
-    q.bindReal(QStringLiteral("p_qtd_pc"), numeroDoTexto(caixa.FPecas.isEmpty() ? QStringLiteral("0") : caixa.FPecas));
-    q.bindReal(QStringLiteral("id_item_tabela_pcp"), caixa.item.id_item_tabela_pcp);
-    q.bindText(QStringLiteral("codigo_produto"), caixa.FCodigoProduto);
-    q.open();
+    if (!q.isActive()) {
+        MontaTara(contexto, caixa);
+        q.open();
+    }
     if (!q.isEmpty())
         taraDaEmbalagem(q, tara);
     q.close();

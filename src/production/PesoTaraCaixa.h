@@ -14,7 +14,11 @@ void LePecas(const ContextoProducao &contexto, ValoresCaixa &caixa);
 // Weight and piece limits of the chosen item (its product's gross weight gives the defaults).
 void DefineLimites(ValoresCaixa &caixa);
 
-// The tare of the box and its parts, from the item's packaging (Q_Tara).
+// Writes Q_Tara for the box's pieces, product and chosen item, for a caller that opens it
+// together with the item's details.
+void MontaTara(ContextoProducao &contexto, const ValoresCaixa &caixa);
+// The tare of the box and its parts, from the item's packaging (Q_Tara, opened here unless it
+// was opened with the details).
 void CalculaTara(ContextoProducao &contexto, ValoresCaixa &caixa);
 
 // Piece limits, net weight with the standard-weight rule or the weight limits, and the piece

@@ -12,6 +12,8 @@
 #include "production/ProducaoAutomaticaLog.h"
 #include "production/ValoresCaixa.h"
 
+#include <exception>
+
 namespace {
 
 QString sqlInsereLoteEntrada()
@@ -97,8 +99,10 @@ LinhaProducaoAutomatica linhaSucesso(const ContextoProducao &contexto, const Val
     return linha;
 }
 
-// The reads that come before the record run together: the lot entry id, the movement species
-// and the server's clock for data_etiqueta; then the box number.
+// The reads that come before the record run together: the lot entry id, the movement species,
+// the server's clock for data_etiqueta and the box number. The number is made from the company
+// and factory code of the line read with the box's pre-label; a number that cannot be made is
+// no number, as a failure of its own statements leaves it.
 DateTime leValoresDoRegistro(ContextoProducao &contexto, ValoresCaixa &caixa)
 {
     Query lote(QStringLiteral("Data_Base"), QStringLiteral(" select xerma_pcp.sq_lote_entrada.nextval id_lote_entrada from dual"));
@@ -107,10 +111,28 @@ DateTime leValoresDoRegistro(ContextoProducao &contexto, ValoresCaixa &caixa)
                          QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), parametro(contexto.Q_Parametros, "producao"));
     Query relogio;
     MontaDataHoraServidor(relogio);
-    Query::openTogether({lote, especie, relogio});
+    Query parametrosNumero;
+    Query sequenciaNumero;
+    MontaNumeroCaixa(parametrosNumero, sequenciaNumero, caixa.codigo_empresa_linha);
+    try {
+        Query::openTogether({lote, especie, relogio, parametrosNumero, sequenciaNumero});
+    } catch (const std::exception &) {
+        // Below, each read meets its own outcome.
+    }
+    for (Query *q : {&lote, &especie, &relogio})
+        if (!q->isActive())
+            q->open();
+    try {
+        if (!parametrosNumero.isActive())
+            parametrosNumero.open();
+        if (!sequenciaNumero.isActive())
+            sequenciaNumero.open();
+        caixa.numeroCaixa = NumeroCaixaLido(parametrosNumero, sequenciaNumero, contexto.linha.codigo_fabrica);
+    } catch (const std::exception &) {
+        caixa.numeroCaixa.clear();
+    }
     caixa.vIdLoteEntrada = lote.field(QStringLiteral("id_lote_entrada")).toDouble();
     caixa.v_especieMovimento = ValorCampoLido(especie).toString();
-    caixa.numeroCaixa = GeraNumeroCaixa(contexto.linha.vLinhaProducao);
     return DataHoraLida(relogio);
 }
 

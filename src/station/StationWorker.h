@@ -50,6 +50,9 @@ public:
     // Sets the stop flag the loop polls; the step in progress finishes first.
     virtual void requestStop() = 0;
     virtual bool stopRequested() const = 0;
+    // A box reading was taken and its outcome is not done yet (its database work may be under
+    // way on the shared connection).
+    virtual bool caixaEmCurso() const { return false; }
 
 signals:
     // Aguardando / Sincronizar: a status text for the window's status box.

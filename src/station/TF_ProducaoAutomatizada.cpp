@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 const QString textoIniciar = QStringLiteral("Iniciar");
@@ -547,6 +549,24 @@ void TF_ProducaoAutomatizada::btnatualizarClick()
     }
 }
 
+// The grid's query shares the connection with the worker: it runs once the events that came
+// meanwhile (a new box reading among them) were handled, and only while no box is under way;
+// requests that pile up meanwhile are one refresh, and the worker asks again after its box.
+void TF_ProducaoAutomatizada::atualizaGradeAposCaixa()
+{
+    if (std::exchange(atualizacaoGradePendente_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            atualizacaoGradePendente_ = false;
+            if (worker_ && worker_->caixaEmCurso())
+                return;
+            btnatualizarClick();
+        },
+        Qt::QueuedConnection);
+}
+
 void TF_ProducaoAutomatizada::Button2Click()
 {
     const QString endereco = InstallationSettings::value(QStringLiteral("port_test/address"), QStringLiteral("127.0.0.1"));
@@ -731,7 +751,7 @@ bool TF_ProducaoAutomatizada::criaWorker()
                 edtprogresso->setText(texto);
         },
         Qt::QueuedConnection);
-    connect(guarda, &StationWorker::executaBotaoAtualizar, this, &TF_ProducaoAutomatizada::btnatualizarClick,
+    connect(guarda, &StationWorker::executaBotaoAtualizar, this, &TF_ProducaoAutomatizada::atualizaGradeAposCaixa,
             Qt::QueuedConnection);
     connect(
         guarda, &StationWorker::terminou, this,

@@ -75,6 +75,8 @@ public:
     void ControlaProcesso(bool iniciar);
     void btnInicioClick();
     void btnatualizarClick();
+    // The worker's request to refresh the grid after a box.
+    void atualizaGradeAposCaixa();
     void TimerThreadTimer();
     void Button2Click();
     // Shows the error code reference table in the report preview.
@@ -138,6 +140,7 @@ private:
     bool criandoWorker_ = false;   // a worker's set-up is running (it lets events run)
     bool fechando_ = false;
     bool mostrado_ = false;
+    bool atualizacaoGradePendente_ = false;   // a grid refresh after a box is queued
 
     bool vErroThread = false;
     bool vReiniciaThread = false;

@@ -206,12 +206,14 @@ void TThreadLeitura::ciclo()
     LimpaVariaveis();
     caixa_.FRetorno = leitura_.ler(vEsteira_, caixa_, linha_);
     if (!caixa_.FRetorno.isEmpty()) {
+        caixaEmCurso_ = true;
         Sincronizar();
         if (vEsteira_ == esteiraAsuan)
             FStringAnterior = caixa_.FRetorno;
         if (caixa_.vERRO.isEmpty()) {
             etapaProducao_(*this, caixa_);
             if (caixa_.vERRO.isEmpty()) {
+                caixaEmCurso_ = false;
                 Aguardando();
                 ExecutaBotaoAtualizar();
             }
@@ -219,6 +221,7 @@ void TThreadLeitura::ciclo()
     }
     if (!caixa_.vERRO.isEmpty()) {
         CaminhoErroCaixa(*this, caixa_);
+        caixaEmCurso_ = false;
         Aguardando();
         ExecutaBotaoAtualizar();
     }
@@ -226,6 +229,7 @@ void TThreadLeitura::ciclo()
 
 void TThreadLeitura::trataErroExecucao(const QString &erro)
 {
+    caixaEmCurso_ = false;
     erroExecucao_ = true;
     StationLog::aviso(origem_, QStringLiteral("execução encerrada por erro: %1 (leitura: \"%2\", mensagem: \"%3\")")
                                    .arg(erro, caixa_.FRetorno, caixa_.vERRO));

@@ -45,6 +45,7 @@ public:
     void DesconectarThread() override;
     void requestStop() override;
     bool stopRequested() const override { return parada_.solicitado(); }
+    bool caixaEmCurso() const override { return caixaEmCurso_; }
 
     // What the steps of a box use (worker thread).
     const QString &vEsteira() const { return vEsteira_; }
@@ -125,6 +126,7 @@ private:
     bool iniciado_ = false;
     PedidoParada parada_;   // this worker's own stop request
     std::atomic<bool> execucaoTerminada_ = false;   // terminou() emitted
+    std::atomic<bool> caixaEmCurso_ = false;   // from taking a reading to the end of its box
     bool erroExecucao_ = false;
     bool respostaEnviada_ = false;   // the controller got its reply for the current box
 };

@@ -85,6 +85,28 @@ TEST_F(RegistroProducaoTest, ABoxNumberThatCannotBeMadeIsRecordedAsNone)
     EXPECT_TRUE(loteEntrada(c, "numero_caixa").isNull());
 }
 
+// The box number is made from the company and factory code of the line as the box's
+// pre-label read them, however the line changes before the record.
+TEST_F(RegistroProducaoTest, BoxNumberUsesTheLineAsReadWithThePreLabel)
+{
+    sql("update xerma_pcp.parametro_numero_etiqueta set imprime_empresa = 1 where codigo_empresa = 1");
+    ContextoProducao ctx = contexto();
+    ValoresCaixa c = caixa(leitura("123", 3001, 12, 20500));
+    VerificaCaixa(ctx, c);
+    ASSERT_EQ(c.vERRO, "");
+    sql("update xerma_pcp.linha_producao set codigo_fabrica = '7' where id_linha_producao = 3");
+    sql("update xerma_pcp.parametro_numero_etiqueta set formato_numero_caixa = '000000' where codigo_empresa = 1");
+    sql("insert into xerma_fis.empresa (codigo_empresa, razao_social, nome_fantasia, sif) values (2, 'Outra', 'Outra', '99')");
+    sql("insert into xerma_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa, imprime_empresa)"
+        " values (2, '0000000000', 0)");
+    sql("update xerma_pcp.linha_producao set codigo_empresa = 2 where id_linha_producao = 3");
+    GravaRegistroProducao(ctx, c);
+    ASSERT_EQ(c.vERRO, "");
+    ASSERT_EQ(c.numeroCaixa.size(), 9) << c.numeroCaixa.toStdString();
+    EXPECT_TRUE(c.numeroCaixa.endsWith("003")) << c.numeroCaixa.toStdString();
+    EXPECT_EQ(loteEntrada(c, "numero_caixa").toString(), c.numeroCaixa);
+}
+
 // The slaughter date of the lot entry is a day: the item's own, or the server's day when the
 // item has none, never with the time of day.
 TEST_F(RegistroProducaoTest, SlaughterDateIsRecordedWithoutTheTimeOfDay)
