@@ -14,11 +14,14 @@
 // with the same texts, values, grouping and transactions, over the same connection. Each box is
 // sent BENCH_INTERVALO_MS (default 50) after the last reply, once the station waits again.
 // BENCH_JSON=file writes the same figures as JSON; BENCH_MOSTRA=1 prints the round trips of one
-// good box. The database holds BENCH_HISTORICO boxes of the line's last 30 days (default 90,000).
+// good and one refused box of the first setting. The database holds BENCH_HISTORICO boxes of the line's last
+// 30 days (default 90,000).
 // Needs the tests' PostgreSQL cluster (ERP_PGPORT) and the project's scripts for its own cluster.
 
+#include "core/Encoding.h"
 #include "db/DatabaseConnection.h"
 #include "db/Query.h"
+#include "station/MensagensErro.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "support/ClusterPrivado.h"
@@ -274,6 +277,8 @@ public:
             falha = QStringLiteral("the controller could not connect: %1").arg(socket.errorString());
             return;
         }
+        const QByteArray sucesso = toWindows1252(QStringLiteral("200: Transação OK"));
+        const QByteArray recusada = toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0005);
         const int total = caixasAquecimento + caixasBoas + caixasRecusadas;
         for (int n = 0; n < total; ++n) {
             std::this_thread::sleep_for(std::chrono::milliseconds(intervaloMs));
@@ -284,9 +289,9 @@ public:
             const Relogio::time_point envio = Relogio::now();
             socket.write(leitura(n).toLatin1());
             socket.flush();
+            const QByteArray &esperada = n < caixasAquecimento + caixasBoas ? sucesso : recusada;
             QByteArray resposta;
-            while (!resposta.startsWith("200") && !(resposta.startsWith("400") && resposta.size() > 20)
-                   && socket.waitForReadyRead(30000))
+            while (resposta.size() < esperada.size() && socket.waitForReadyRead(30000))
                 resposta += socket.readAll();
             ms.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - envio).count());
             respostas.push_back(resposta);
@@ -484,7 +489,9 @@ Resultado executaAjuste(const Ajuste &ajuste, ImpressoraDeRede &impressora, bool
         for (int n = 0; n < total; ++n) {
             const bool boa = n < fimBoas;
             const QByteArray &resposta = controlador.respostas[std::size_t(n)];
-            if (boa ? !resposta.startsWith("200") : !resposta.startsWith("400")) {
+            const QByteArray esperada = toWindows1252(boa ? QStringLiteral("200: Transação OK")
+                                                          : QStringLiteral("400: ") + MensagensErro::ERROR_0005);
+            if (resposta != esperada) {
                 if (++resultado.respostasErradas <= 3)
                     std::fprintf(stderr, "%s: box %d (%s) answered \"%s\"\n", qPrintable(ajuste.nome), n,
                                  boa ? "good" : "refused", resposta.constData());
@@ -499,6 +506,9 @@ Resultado executaAjuste(const Ajuste &ajuste, ImpressoraDeRede &impressora, bool
         if (mostraCaixa && caixasBoas > 0)
             std::printf("round trips of a good box (%s):\n%s", qPrintable(ajuste.nome),
                         qPrintable(CapturaCaixas::descreve(captura.registro(std::size_t(caixasAquecimento)).idas)));
+        if (mostraCaixa && caixasRecusadas > 0)
+            std::printf("round trips of a refused box (%s):\n%s", qPrintable(ajuste.nome),
+                        qPrintable(CapturaCaixas::descreve(captura.registro(std::size_t(fimBoas)).idas)));
     }
     // The database floor: the last measured good boxes replayed bare, each after what it
     // recorded was taken away again.
@@ -642,7 +652,7 @@ int main(int argc, char **argv)
     for (const Ajuste &ajuste : ajustesPedidos()) {
         std::fprintf(stderr, "setting: %s\n", qPrintable(ajuste.nome));
         try {
-            resultados.push_back(executaAjuste(ajuste, impressora, mostraCaixa));
+            resultados.push_back(executaAjuste(ajuste, impressora, mostraCaixa && resultados.empty()));
         } catch (const std::exception &erro) {
             Resultado falhou;
             falhou.ajuste = ajuste;

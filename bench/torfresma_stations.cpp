@@ -28,6 +28,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -199,7 +202,7 @@ public:
             socket.write(QStringLiteral("000000123%1R1012%20500g").arg(preEtiqueta, 10, 10, QLatin1Char('0')).toLatin1());
             socket.flush();
             QByteArray resposta;
-            while (resposta != sucesso && !(resposta.startsWith("400") && resposta.size() > 20) && socket.waitForReadyRead(30000))
+            while (resposta.size() < sucesso.size() && socket.waitForReadyRead(30000))
                 resposta += socket.readAll();
             const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - envio).count();
             if (resposta == sucesso) {
@@ -234,6 +237,56 @@ private:
     QTemporaryDir pastaLog_;
     QProcess host_;
 };
+
+// CPU seconds a process of this machine has used so far (0 when it is gone).
+double segundosCpuDe(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = stat.readAll();
+    // The fields after the command name, which is in parentheses: utime and stime are 14 and 15.
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return 0;
+    return double(campos[11].toLongLong() + campos[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The database server processes of the stations' sessions.
+std::vector<qint64> processosDoBanco(ErpTestDatabase &banco)
+{
+    Query sessoes(banco.alias(), QStringLiteral("select pid from pg_stat_activity where datname = current_database()"
+                                                " and pid <> pg_backend_pid()"));
+    sessoes.open();
+    std::vector<qint64> pids;
+    for (; !sessoes.eof(); sessoes.next())
+        pids.push_back(sessoes.value(0).toInt64());
+    return pids;
+}
+
+double segundosCpuDe(const std::vector<qint64> &pids)
+{
+    double total = 0;
+    for (const qint64 pid : pids)
+        total += segundosCpuDe(pid);
+    return total;
+}
+
+// Busy and total time of all CPUs of the machine so far, in clock ticks.
+std::pair<double, double> temposDaMaquina()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QList<QByteArray> campos = stat.readLine().simplified().split(' ');
+    double total = 0, ocioso = 0;
+    for (int i = 1; i < campos.size(); ++i) {
+        total += campos[i].toDouble();
+        if (i == 4 || i == 5)   // idle, iowait
+            ocioso += campos[i].toDouble();
+    }
+    return {total - ocioso, total};
+}
 
 // Whether every box answered "200" was recorded once. Prints a line for each fault.
 bool verificaGravacao(ErpTestDatabase &banco, const std::vector<std::unique_ptr<Estacao>> &lista)
@@ -314,6 +367,9 @@ int main(int argc, char **argv)
         }
     };
     processaAte([&] { return std::all_of(lista.begin(), lista.end(), [](const auto &e) { return e->pronta.load(); }); });
+    const std::vector<qint64> processos = processosDoBanco(banco);
+    const double cpuBancoAntes = segundosCpuDe(processos);
+    const auto maquinaAntes = temposDaMaquina();
     const Relogio::time_point inicio = Relogio::now();
     comecar = true;
     const Relogio::time_point fim = inicio + std::chrono::seconds(segundos);
@@ -328,8 +384,17 @@ int main(int argc, char **argv)
     processaAte([&] { return terminados.load() == 1; });
     junta.join();
     const double decorridos = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    const double cpuBanco = segundosCpuDe(processos) - cpuBancoAntes;
+    const auto maquinaDepois = temposDaMaquina();
     for (auto &estacao : lista)
         estacao->encerra();   // nothing is in flight any more: what was recorded stays
+    rusage filhos{};
+    getrusage(RUSAGE_CHILDREN, &filhos);
+    const double cpuHosts = double(filhos.ru_utime.tv_sec + filhos.ru_stime.tv_sec)
+        + double(filhos.ru_utime.tv_usec + filhos.ru_stime.tv_usec) / 1e6;
+    const double ocupacao = maquinaDepois.second > maquinaAntes.second
+        ? (maquinaDepois.first - maquinaAntes.first) / (maquinaDepois.second - maquinaAntes.second)
+        : 0;
 
     std::size_t boas = 0;
     bool certo = true;
@@ -363,6 +428,10 @@ int main(int argc, char **argv)
     }
     const double porSegundo = double(boas) / decorridos;
     std::printf("total: %zu good boxes, %.1f boxes per second\n", boas, porSegundo);
+    std::printf("CPU: database sessions %.1f s (%.2f ms a box), host programs %.1f s from start to end (%.2f ms a box);"
+                " the machine's %ld CPUs were %.0f %% busy (everything on it)\n",
+                cpuBanco, boas ? 1000 * cpuBanco / double(boas) : 0.0, cpuHosts, boas ? 1000 * cpuHosts / double(boas) : 0.0,
+                sysconf(_SC_NPROCESSORS_ONLN), 100 * ocupacao);
     certo = verificaGravacao(banco, lista) && certo;
     std::printf(certo ? "every box answered \"200\" was recorded once\n" : "FAIL: see above\n");
     if (const QString json = qEnvironmentVariable("BENCH_JSON"); !json.isEmpty()) {
@@ -373,6 +442,9 @@ int main(int argc, char **argv)
                                                   {"good_boxes", double(boas)},
                                                   {"boxes_per_second", porSegundo},
                                                   {"recorded_once", certo},
+                                                  {"database_cpu_s", cpuBanco},
+                                                  {"host_programs_cpu_s", cpuHosts},
+                                                  {"machine_busy", ocupacao},
                                                   {"per_station", porEstacao}})
                             .toJson());
         else
