@@ -243,6 +243,10 @@ void DatabaseConnection::closeQueries()
 
 StatementResult DatabaseConnection::run(const ParsedSql &statement, const std::vector<Variant> &values, bool readRows)
 {
+    if (observer_) {
+        const PreparedStatements::Statement observed{&statement, values};
+        observer_(Observed::RoundTrip, {&observed, 1}, readRows);
+    }
     ++statements_;
     ++roundTrips_;
     if (!inTransaction_)
@@ -260,11 +264,19 @@ std::vector<StatementResult> DatabaseConnection::runTogether(const std::vector<P
             results.push_back(run(*statement.parsed, statement.values, true));
         return results;
     }
+    if (observer_)
+        observer_(Observed::RoundTrip, statements, true);
     statements_ += statements.size();
     ++roundTrips_;
     if (!inTransaction_)
         ++commits_;   // one text: the server runs it as one transaction
     return preparedStatements_.runTogether(handle_, statements, inTransaction_);
+}
+
+void DatabaseConnection::setObserver(Observer observer)
+{
+    auto guard = lock();
+    observer_ = std::move(observer);
 }
 
 void DatabaseConnection::beginTransaction()
@@ -276,6 +288,8 @@ void DatabaseConnection::beginTransaction()
     checkOdbc(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
               SQL_HANDLE_DBC, handle_, "SQLSetConnectAttr");
     inTransaction_ = true;
+    if (observer_)
+        observer_(Observed::Begin, {}, false);
 }
 
 void DatabaseConnection::endTransaction(bool commit)
@@ -285,6 +299,8 @@ void DatabaseConnection::endTransaction(bool commit)
     inTransaction_ = false;
     if (!isConnected())
         return;
+    if (observer_)
+        observer_(commit ? Observed::Commit : Observed::Rollback, {}, false);
     const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, handle_, SQLSMALLINT(commit ? SQL_COMMIT : SQL_ROLLBACK));
     // Back to one commit per statement, whatever the end of the transaction gave.
     const SQLRETURN restored = SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <span>
 
 class Query;
 
@@ -90,6 +91,13 @@ public:
     // What is prepared on the server for this connection (read by tests).
     qsizetype preparedStatementCount() const { return preparedStatements_.preparedCount(); }
 
+    // Sees what the connection runs, for benchmarks that replay it; none unless set. Called with
+    // the connection held, before each round trip with the statements it carries, in order, and
+    // at each transaction's begin and end.
+    enum class Observed { RoundTrip, Begin, Commit, Rollback };
+    using Observer = std::function<void(Observed, std::span<const PreparedStatements::Statement>, bool readRows)>;
+    void setObserver(Observer observer);
+
     // Manual commit mode for a transaction (connection held; Transaction does this).
     void beginTransaction();
     void endTransaction(bool commit);
@@ -116,6 +124,7 @@ private:
     SqlDialect dialect_ = SqlDialect::Oracle;
     std::function<void(DatabaseConnection &)> afterConnect_;
     std::function<QString()> reopenWith_;
+    Observer observer_;
     StatementTextCache driverTexts_;
     PreparedStatements preparedStatements_;
 

@@ -1,6 +1,7 @@
 #include "db/DatabaseConnection.h"
 
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "support/ClusterPrivado.h"
 #include "support/ErpTestDatabase.h"
 #include "support/HostHandle.h"
@@ -91,6 +92,61 @@ TEST_F(DatabaseConnectionTest, AFailedConnectReportsTheDriversMessage)
         EXPECT_TRUE(error.message().contains("nao_existe_base")) << error.message().toStdString();
     }
     EXPECT_FALSE(own.isConnected());
+}
+
+// What an observer saw: one line per call, the statements of a round trip joined by " | " with
+// their values.
+QStringList observa(DatabaseConnection &conexao, const std::function<void()> &acao)
+{
+    QStringList vistos;
+    conexao.setObserver([&](DatabaseConnection::Observed o, std::span<const PreparedStatements::Statement> comandos, bool) {
+        static const char *const nomes[] = {"round trip", "begin", "commit", "rollback"};
+        QStringList textos;
+        for (const PreparedStatements::Statement &comando : comandos) {
+            QStringList valores;
+            for (const Variant &valor : comando.values)
+                valores << valor.toString();
+            textos << comando.parsed->text + QStringLiteral(" [") + valores.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        vistos << QString::fromLatin1(nomes[int(o)]) + (textos.isEmpty() ? QString() : QStringLiteral(": ") + textos.join(QStringLiteral(" | ")));
+    });
+    acao();
+    conexao.setObserver({});
+    return vistos;
+}
+
+TEST_F(DatabaseConnectionTest, AnObserverSeesEachRoundTripWithItsStatementsAndValuesAndEachTransactionsEnd)
+{
+    DatabaseConnection &conexao = database().connection();
+    const QStringList vistos = observa(conexao, [] {
+        Query um(QStringLiteral("Data_Base"), QStringLiteral("select :a + 1 n from dual"));
+        um.bindInteger(QStringLiteral("a"), 41);
+        Query dois(QStringLiteral("Data_Base"), QStringLiteral("select :b || 'x' t from dual"));
+        dois.bindText(QStringLiteral("b"), QStringLiteral("y"));
+        {
+            Transaction transacao;
+            um.open();
+            Query::openTogether({um, dois});
+            transacao.commit();
+        }
+        {
+            Transaction desfeita;
+            dois.open();
+        }
+    });
+    EXPECT_EQ(vistos.join(QLatin1Char('\n')).toStdString(),
+              "begin\n"
+              "round trip: select ? + 1 n from dual [41]\n"
+              "round trip: select ? + 1 n from dual [41] | select ? || 'x' t from dual [y]\n"
+              "commit\n"
+              "begin\n"
+              "round trip: select ? || 'x' t from dual [y]\n"
+              "rollback");
+
+    // Unset, it sees nothing more and the statements still run.
+    Query depois(QStringLiteral("Data_Base"), QStringLiteral("select 2 n from dual"));
+    depois.open();
+    EXPECT_EQ(depois.field("n").toInt(), 2);
 }
 
 // The database server of these tests restarts and stops: a cluster of their own.
