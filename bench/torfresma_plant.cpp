@@ -21,7 +21,7 @@
 #include "core/Encoding.h"
 #include "db/DatabaseConnection.h"
 #include "db/Query.h"
-#include "station/MensagensErro.h"
+#include "production/MensagensErro.h"
 #include "station/TF_ProducaoAutomatizada.h"
 #include "station/TThreadLeitura.h"
 #include "support/ClusterPrivado.h"
