@@ -3,7 +3,7 @@
 
 #include "ErpHostProcess.h"
 #include "HostTestDatabase.h"
-#include "peripherals/PtyPair.h"
+#include "support/PtyPair.h"
 #include "support/PlcSimulator.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
 #include "labels/ArquivoImpressao.h"
-#include "labels/ImpressoraDeTeste.h"
-#include "station/EsperaCondicao.h"
+#include "support/ImpressoraDeTeste.h"
+#include "support/EsperaCondicao.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

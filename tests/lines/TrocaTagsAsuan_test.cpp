@@ -3,10 +3,10 @@
 #include "production/MensagensErro.h"
 #include "support/ErpTestDatabase.h"
 #include "support/PlcSimulator.h"
-#include "labels/ImpressoraDeTeste.h"
+#include "support/ImpressoraDeTeste.h"
 #include "production/StationLog.h"
 
-#include "station/EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 

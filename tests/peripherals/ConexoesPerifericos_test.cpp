@@ -1,13 +1,13 @@
 #include "peripherals/ConexoesPerifericos.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "peripherals/ClienteSocket.h"
 #include "peripherals/DataPacket.h"
-#include "peripherals/EsperaEventos.h"
+#include "support/EsperaEventos.h"
 #include "peripherals/PortaSerial.h"
-#include "peripherals/MensagensRegistradas.h"
-#include "peripherals/PtyPair.h"
+#include "support/MensagensRegistradas.h"
+#include "support/PtyPair.h"
 
 #include <QProcess>
 #include <QTcpServer>

@@ -1,11 +1,11 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
-#include "peripherals/PtyPair.h"
+#include "support/PtyPair.h"
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpTestDatabase.h"
 
-#include "station/EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 #include "StationWindowFixture.h"
 
 #include "station/IdleStationWorker.h"

@@ -1,13 +1,13 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
-#include "peripherals/PtyPair.h"
+#include "support/PtyPair.h"
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
 
-#include "EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The station's own label jobs on a running Torfresma station: the box label of a recorded box
 // before the "200" answer, and the error label of a refused box with its log row key.
 #include "core/Encoding.h"
-#include "labels/ImpressoraDeTeste.h"
+#include "support/ImpressoraDeTeste.h"
 #include "production/EtiquetaCaixa.h"
 #include "station/ContextoDaThread.h"
-#include "station/EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
