@@ -2,6 +2,7 @@
 #include "TrocaTagsAsuanFixture.h"
 
 #include "production/MensagensErro.h"
+#include "support/PortaLivre.h"
 
 #include <gtest/gtest.h>
 
@@ -103,12 +104,7 @@ TEST_F(TrocaTagsAsuanTest, StopWritesZeroToTheReadyTagAndDisconnects)
 
 TEST_F(TrocaTagsAsuanTest, AServerThatIsDownGivesTheWarningAndNoWorker)
 {
-    quint16 porta;
-    {
-        QTcpServer sonda;
-        sonda.listen(QHostAddress::LocalHost, 0);
-        porta = sonda.serverPort();
-    }
+    const quint16 porta = portaLivre();
     qputenv(variavelServidor, QStringLiteral("opc.tcp://127.0.0.1:%1").arg(porta).toUtf8());
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaAsuan);
