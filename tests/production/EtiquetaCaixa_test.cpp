@@ -39,7 +39,7 @@ TEST_F(EtiquetaCaixaTest, ARecordedBoxHasItsLabelPrintedAndTheSuccessAnswer)
 {
     EstacaoEmTeste estacao(registraCaixa(990101, QStringLiteral("00000777")));
     MensagensDeTeste mensagens;
-    QTcpSocket controlador;
+    std::optional<ControladorTorfresma> controlador;
     inicia(estacao, controlador);
 
     const auto [resposta, etiquetas] = envia(controlador, QStringLiteral("0000001230000003001R1012%18400g"));
@@ -60,7 +60,7 @@ TEST_F(EtiquetaCaixaTest, TheStationsPrinterPortIsReadOncePerRun)
     ImpressoraRedeDeTeste outraImpressora;
     const QByteArray sucesso = toWindows1252(QStringLiteral("200: Transação OK"));
     {
-        QTcpSocket controlador;
+        std::optional<ControladorTorfresma> controlador;
         inicia(estacao, controlador);
         EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003011R1012%18400g")).first, sucesso);
         database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = '%1' "
@@ -71,7 +71,7 @@ TEST_F(EtiquetaCaixaTest, TheStationsPrinterPortIsReadOncePerRun)
         estacao.clicaInicio();
         ASSERT_TRUE(esperaCondicao([&] { return !estacao.executando(); }));
     }
-    QTcpSocket controlador;
+    std::optional<ControladorTorfresma> controlador;
     inicia(estacao, controlador);
     EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003013R1012%18400g")).first, sucesso);
     EXPECT_EQ(outraImpressora.documentos(1).size(), 1) << "the next run prints at the new port";

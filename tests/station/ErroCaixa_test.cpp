@@ -21,7 +21,7 @@ TEST_F(ErroCaixaTest, ARefusedBoxGetsItsErrorLabelWithTheLogRowKeyAndTheErrorAns
         caixa.vERRO = MensagensErro::ERROR_0005;
     });
     MensagensDeTeste mensagens;
-    QTcpSocket controlador;
+    std::optional<ControladorTorfresma> controlador;
     inicia(estacao, controlador);
 
     const auto [resposta, etiquetas] = envia(controlador, QStringLiteral("0000001230000003002R1012%18400g"));
@@ -40,7 +40,7 @@ TEST_F(ErroCaixaTest, ABoxRefusedBeforeAnyIdentifiedBoxUsesTheSelectedLinesError
         caixa.vERRO = MensagensErro::ERROR_0004;
     });
     MensagensDeTeste mensagens;
-    QTcpSocket controlador;
+    std::optional<ControladorTorfresma> controlador;
     inicia(estacao, controlador);
 
     const auto [resposta, etiquetas] = envia(controlador, QStringLiteral("0000001239999999999R1012%18400g"));
@@ -60,7 +60,7 @@ TEST_F(ErroCaixaTest, AnErrorLabelBeforeTheOrderIsKnownIsInTheLastItemsLanguage)
                            .arg(layoutErro, 0, 'f', 0));
     EstacaoEmTeste estacao(&ProcessaCaixa);
     MensagensDeTeste mensagens;
-    QTcpSocket controlador;
+    std::optional<ControladorTorfresma> controlador;
     inicia(estacao, controlador);
 
     EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003005R1012%20500g")).first,

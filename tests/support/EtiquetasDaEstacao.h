@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Encoding.h"
+#include "support/ControladorTorfresma.h"
 #include "support/EsperaCondicao.h"
 #include "support/EstacaoEmTeste.h"
 #include "support/ErpTestDatabase.h"
@@ -9,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <utility>
 
 // The station's own label jobs on a running Torfresma station (line 3 on a port of its own,
@@ -38,24 +39,22 @@ protected:
     }
 
     // Starts the station on the Torfresma line and connects its controller.
-    void inicia(EstacaoEmTeste &estacao, QTcpSocket &controlador)
+    void inicia(EstacaoEmTeste &estacao, std::optional<ControladorTorfresma> &controlador)
     {
         estacao.selecionaLinha(QStringLiteral("LINHA 3 - TORFRESMA"));
         estacao.clicaInicio();
         ASSERT_TRUE(esperaCondicao([&] { return estacao.status() == QStringLiteral("ERP Disponível - Aguardando..."); }));
-        controlador.connectToHost(QHostAddress::LocalHost, portaTorfresma);
-        ASSERT_TRUE(esperaCondicao([&] { return controlador.state() == QAbstractSocket::ConnectedState; }));
+        controlador.emplace(estacao.janela(), portaTorfresma);
+        ASSERT_TRUE(controlador->conectado());
     }
 
-    // Sends a reading and returns the answer and the labels the printer received. The station
-    // answers only after the label job has closed its connection to the printer, so the label's
-    // bytes are at the printer before the answer leaves.
-    std::pair<QByteArray, int> envia(QTcpSocket &controlador, const QString &leitura)
+    // Sends a reading once the station waits for it and returns the answer and the labels the
+    // printer received. The station answers only after the label job has closed its connection
+    // to the printer, so the label's bytes are at the printer before the answer leaves.
+    std::pair<QByteArray, int> envia(std::optional<ControladorTorfresma> &controlador, const QString &leitura)
     {
-        controlador.write(leitura.toLatin1());
-        controlador.flush();
-        EXPECT_TRUE(esperaCondicao([&] { return controlador.bytesAvailable() > 0; }));
-        const QByteArray resposta = controlador.readAll();
+        EXPECT_TRUE(controlador->envia(leitura));
+        const QByteArray resposta = controlador->resposta();
         esperaCondicao([&] { return !impressora.documentos().isEmpty(); });
         return {resposta, int(impressora.documentos().size())};
     }
