@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+#include <utility>
+
 namespace {
 
 TEST_F(TrocaTagsAsuanTest, AnOfferedBoxIsTakenAcknowledgedAndProcessed)
@@ -50,38 +53,58 @@ TEST_F(TrocaTagsAsuanTest, AnOfferedBoxIsTakenAcknowledgedAndProcessed)
     EXPECT_EQ(estacao.caixasProduzidas().value(1), esperado);
 }
 
-TEST_F(TrocaTagsAsuanTest, AStationWithNeitherConfiguredNameWritesNoHeartbeat)
+// The heartbeat tag of each line whose configured station name is this station's (in any case).
+struct Batida {
+    const char *nome;
+    const char *estacaoLinha01;   // nullptr: not configured
+    const char *estacaoLinha02;
+    bool bateLinha01;
+    bool bateLinha02;
+};
+
+std::ostream &operator<<(std::ostream &os, const Batida &caso)
 {
-    qputenv(estacaoLinha01, "OUTRA-ESTACAO");
-    qputenv(estacaoLinha02, "MAIS-OUTRA");
+    return os << caso.nome;
+}
+
+class HeartBeatAsuanTest : public TrocaTagsAsuanTest, public ::testing::WithParamInterface<Batida> {};
+
+TEST_P(HeartBeatAsuanTest, EachLineNamingTheStationBeatsAndNoOther)
+{
+    const Batida &caso = GetParam();
+    for (const auto &[variavel, valor] : {std::pair{estacaoLinha01, caso.estacaoLinha01}, std::pair{estacaoLinha02, caso.estacaoLinha02}}) {
+        if (valor)
+            qputenv(variavel.constData(), valor);
+        else
+            qunsetenv(variavel.constData());
+    }
     auto simulador = iniciaSimulador();
     EstacaoEmTeste estacao;
     iniciaEstacao(estacao, *simulador);
+    // A box taken and the station ready again: the cycles before it have written their heartbeats.
     ofereceETomada(*simulador, QStringLiteral("offer ") + caixa);
-    EXPECT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas() == QStringList{caixa}; }));
-    EXPECT_EQ(simulador->count(QStringLiteral("heartbeat")), 0);
+    EXPECT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas() == QStringList{caixa}; })) << caso.nome;
+    const std::pair<const char *, bool> linhas[] = {{"Linha01", caso.bateLinha01}, {"Linha02", caso.bateLinha02}};
+    for (const auto &[linha, bate] : linhas) {
+        if (bate) {
+            EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat %1 3").arg(QLatin1String(linha))).isEmpty())
+                << caso.nome << ": " << linha;
+        }
+    }
+    for (const auto &[linha, bate] : linhas) {
+        if (!bate) {
+            EXPECT_EQ(simulador->count(QStringLiteral("heartbeat %1").arg(QLatin1String(linha))), 0) << caso.nome << ": " << linha;
+        }
+    }
 }
 
-TEST_F(TrocaTagsAsuanTest, TheSecondConfiguredNameBeatsLine02)
-{
-    qputenv(estacaoLinha01, "OUTRA-ESTACAO");
-    qputenv(estacaoLinha02, "DEMO-STATION");
-    auto simulador = iniciaSimulador();
-    EstacaoEmTeste estacao;
-    iniciaEstacao(estacao, *simulador);
-    EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha02 3")).isEmpty());
-    EXPECT_EQ(simulador->count(QStringLiteral("heartbeat Linha01")), 0);
-}
-
-TEST_F(TrocaTagsAsuanTest, AStationNamedForBothLinesBeatsBoth)
-{
-    qputenv(estacaoLinha02, "DEMO-STATION");   // line 1 names it too
-    auto simulador = iniciaSimulador();
-    EstacaoEmTeste estacao;
-    iniciaEstacao(estacao, *simulador);
-    EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha01 3")).isEmpty());
-    EXPECT_FALSE(simulador->waitForEventStartingWith(QStringLiteral("heartbeat Linha02 3")).isEmpty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    NomesDaEstacao, HeartBeatAsuanTest,
+    ::testing::Values(Batida{"TheFirstConfiguredNameBeatsLine01", "demo-station", nullptr, true, false},
+                      Batida{"NeitherConfiguredNameWritesNoHeartbeat", "OUTRA-ESTACAO", "MAIS-OUTRA", false, false},
+                      Batida{"TheSecondConfiguredNameBeatsLine02", "OUTRA-ESTACAO", "DEMO-STATION", false, true},
+                      Batida{"NamedForBothLinesBeatsBoth", "demo-station", "DEMO-STATION", true, true}),
+    [](const ::testing::TestParamInfo<Batida> &info) { return std::string(info.param.nome); });
 
 TEST_F(TrocaTagsAsuanTest, StopWritesZeroToTheReadyTagAndDisconnects)
 {
