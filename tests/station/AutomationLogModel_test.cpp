@@ -42,7 +42,7 @@ TEST_F(AutomationLogModelTest, ShowsOnlyTheChosenDayAndLineNewestFirstIncludingR
     JanelaDeTeste janela;
     mostraLinha(janela, "LINHA A - ASUAN");
     const AutomationLogModel &modelo = *grade(janela);
-    ASSERT_TRUE(mensagens.textos.isEmpty()) << mensagens.textos.join('\n').toStdString();
+    ASSERT_TRUE(mensagens.textos().isEmpty()) << mensagens.textos().join('\n').toStdString();
     EXPECT_EQ(coluna(modelo, AutomationLogModel::Mensagem), (QStringList{mensagem9992, mensagem0005, mensagem0004, sucesso}));
     EXPECT_EQ(coluna(modelo, AutomationLogModel::Serial), (QStringList{"9002", "9002", "", "9001"}));
 
@@ -84,7 +84,7 @@ TEST_F(AutomationLogModelTest, TodasShowsEveryLineOfTheDay)
     data->setDate(data->date().addDays(-1));
     mostraLinha(janela, "LINHA A - ASUAN");
     EXPECT_EQ(coluna(*grade(janela), AutomationLogModel::Mensagem), QStringList{sucesso});
-    EXPECT_TRUE(mensagens.textos.isEmpty());
+    EXPECT_TRUE(mensagens.textos().isEmpty());
 }
 
 TEST_F(AutomationLogModelTest, FetchesTwentyEightRowsAtATimeWithoutRepeatingRowsLoggedMeanwhile)
@@ -110,7 +110,7 @@ TEST_F(AutomationLogModelTest, FetchesTwentyEightRowsAtATimeWithoutRepeatingRows
     janela.controle<QToolButton>("btnatualizar")->click();
     EXPECT_EQ(modelo.index(0, AutomationLogModel::Mensagem).data().toString(), QStringLiteral("novo"));
     EXPECT_EQ(modelo.rowCount(), 28);
-    EXPECT_TRUE(mensagens.textos.isEmpty());
+    EXPECT_TRUE(mensagens.textos().isEmpty());
 }
 
 // The grid asks for its next rows from the view's own events: a failing read is shown, the rows
@@ -128,7 +128,7 @@ TEST_F(AutomationLogModelTest, NextRowsThatCannotBeReadAreReportedAndTheRowsStay
                                         QStringLiteral("origem_automatica"));
         modelo.fetchMore({});
     }
-    EXPECT_EQ(mensagens.textos.size(), 1);
+    EXPECT_EQ(mensagens.textos().size(), 1);
     EXPECT_EQ(modelo.rowCount(), 28);
     EXPECT_FALSE(modelo.canFetchMore({}));
 }
