@@ -4,7 +4,7 @@
 #include "production/MensagensErro.h"
 #include "production/ProducaoAutomaticaLog.h"
 
-#include "ProducaoFixture.h"
+#include "RecusaFixture.h"
 
 #include <QStringList>
 
@@ -12,33 +12,10 @@ namespace {
 
 using namespace MensagensErro;
 
-// A box that one rule refuses, with what the database holds for it. Each case runs on its
-// own copy of the demo database.
-struct Recusa {
-    const char *nome;
-    QStringList preparo;       // statements run before the box
-    QString leitura;
-    QString esperado;
-    int idLinha = 3;
-    const char *fornecedor = "Torfresma";
-};
-
-std::ostream &operator<<(std::ostream &os, const Recusa &recusa)
-{
-    return os << recusa.nome;
-}
-
-const QString producaoDaCaixa3002 = QStringLiteral(
-    "insert into xerma_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada, mensagem_erro)"
-    " values (1, 3002, 9501, 'Gerado Lote Entrada')");
-const QString linhaInativa = QStringLiteral("update xerma_pcp.linha_producao set ativa = 0 where id_linha_producao = 3");
-const QString amostraPendente3002 = QStringLiteral("update xerma_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 3002");
 const QString destinoComControlePecas =
     QStringLiteral("update xerma_pec.destino_abate set utiliza_controle_peca = 1 where id_destino_abate = 1");
 const QString linhaComControlePecas =
     QStringLiteral("update xerma_pcp.linha_producao set desativar_controle_pc_produz = 0 where id_linha_producao = 3");
-
-class RecusaTest : public ProducaoTest, public ::testing::WithParamInterface<Recusa> {};
 
 TEST_P(RecusaTest, BoxIsRefusedWithTheFirstFailingRule)
 {
@@ -53,28 +30,11 @@ TEST_P(RecusaTest, BoxIsRefusedWithTheFirstFailingRule)
     EXPECT_EQ(valor("select count(*) from xerma_pcp.lote_entrada where producao = 1").toInt(), 0);
 }
 
-// In the order in which the checks run; where two rules fail, the earlier one's message wins
-// (except for the pending sample, which replaces a refusal of the pre-label's line).
+// In the order in which the checks after the identification run (the identification's own cases
+// are beside its tests); where two rules fail, the earlier one's message wins.
 INSTANTIATE_TEST_SUITE_P(
     OrdemDasVerificacoes, RecusaTest,
     ::testing::Values(
-        Recusa{"product code missing", {}, leitura("0", 3001, 12, 20500), ERROR_0001},
-        Recusa{"pre-label number missing", {}, QStringLiteral("0000001230000000000R1012%20500g"), ERROR_0001},
-        Recusa{"product code in letters", {}, QStringLiteral("ABCDEFGHI0000003002R1012%20500g"), ERROR_0001},
-        Recusa{"pre-label number in letters", {}, QStringLiteral("000000123ABCDEFGHIJR1012%20500g"), ERROR_0001},
-        Recusa{"pre-label number with a letter", {}, QStringLiteral("00000012300000030X2R1012%20500g"), ERROR_0001},
-        Recusa{"5000 characters of text", {}, QString(5000, QLatin1Char('x')), ERROR_0001},
-        Recusa{"already produced, even on an inactive line", {producaoDaCaixa3002, linhaInativa},
-               leitura("123", 3002, 12, 20500), ERROR_0005},
-        Recusa{"already produced wins over a bad weight", {producaoDaCaixa3002}, leitura("123", 3002, 12, 0), ERROR_0005},
-        Recusa{"unknown pre-label", {}, leitura("123", 99999, 12, 20500), ERROR_0004},
-        Recusa{"inactive line", {linhaInativa}, leitura("123", 3002, 12, 20500), ERROR_0014},
-        Recusa{"pending sample", {amostraPendente3002}, leitura("123", 3002, 12, 20500), ERROR_0018},
-        Recusa{"pending sample on an inactive line", {amostraPendente3002, linhaInativa},
-               leitura("123", 3002, 12, 20500), ERROR_0018},
-        Recusa{"collected sample passes",
-               {amostraPendente3002, "update xerma_pcp.pre_etiqueta set data_coleta_amostra = localtimestamp where id_pre_etiqueta = 3002"},
-               leitura("123", 3002, 12, 20500), QString()},
         Recusa{"no weight", {}, leitura("123", 3002, 12, 0), ERROR_0002},
         Recusa{"weight not a number", {}, QStringLiteral("0000001230000003002R1012%12a45g"), ERROR_0002},
         Recusa{"no pieces on an Asuan line", {}, leitura("123", 1001, 0, 20500), ERROR_0010, 1, "Asuan"},
