@@ -13,6 +13,7 @@
 #include "db/Query.h"
 #include "host/ErpHostProcess.h"
 #include "support/ErpBuilders.h"
+#include "support/PortaLivre.h"
 #include "support/ErpTestDatabase.h"
 #include "support/RegistroDriverOdbc.h"
 #include "HistoricoLinha.h"
@@ -66,7 +67,7 @@ struct LinhaDaEstacao {
 LinhaDaEstacao criaLinhaDaEstacao(ErpTestDatabase &banco, int indice)
 {
     LinhaDaEstacao criada;
-    criada.porta = freePort();
+    criada.porta = portaLivre();
     ErpBuilders::Linha linha;
     linha.descricao = QStringLiteral("LINHA %1 - TORFRESMA").arg(indice + 11);
     linha.fornecedor = QStringLiteral("Torfresma");

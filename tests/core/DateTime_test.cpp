@@ -1,7 +1,7 @@
 #include "core/DateTime.h"
 
 #include "support/FormatSettingsGuard.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -99,8 +99,8 @@ private:
 
 TEST_F(DuasEstacoesTest, TheSamePreLabelOnTwoStationsAtOnceIsProducedOnce)
 {
-    const quint16 portaA = freePort();
-    const quint16 portaB = freePort();
+    const quint16 portaA = portaLivre();
+    const quint16 portaB = portaLivre();
     database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
                                       " where id_linha_producao = 3").arg(portaA));
     copiaLinha3ComoLinha5(portaB);

@@ -3,6 +3,8 @@
 // The built host program run as a plant runs it, beside the test program, on the offscreen
 // platform; and what the tests read of it.
 
+#include "support/PortaLivre.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -54,13 +56,6 @@ inline HostRun runHost(const QStringList &arguments)
     QProcess host;
     startHost(host, arguments);
     return finishHost(host);
-}
-
-inline quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 // The station's own log of the day in a folder (empty while there is none).

@@ -4,6 +4,8 @@
 
 #include "db/DatabaseConnection.h"
 #include "db/Query.h"
+#include "support/LeituraCaixa.h"
+#include "support/PortaLivre.h"
 #include "support/ClusterPrivado.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +130,7 @@ private:
 // A good box of the demo line: product 123 unless said, a pre-label of its own, 12 pieces, 20.5 kg.
 QString caixaBoa(int preEtiqueta, const QString &produto = QStringLiteral("123"))
 {
-    return QStringLiteral("%1%2R1012%20500g").arg(produto, 9, QLatin1Char('0')).arg(preEtiqueta, 10, 10, QLatin1Char('0'));
+    return leitura(produto, preEtiqueta, 12, 20500);
 }
 
 void executa(DatabaseConnection &banco, const QStringList &comandos)
@@ -144,13 +146,6 @@ Variant valor(DatabaseConnection &banco, const QString &sql)
     Query consulta(banco.aliasName(), QStringLiteral("select (%1) valor").arg(sql));
     consulta.open();
     return consulta.field(QStringLiteral("valor"));
-}
-
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
 }
 
 // Starts the host program on the demo Torfresma line of the cluster, its log in the given folder.

@@ -1,12 +1,12 @@
 #include "labels/ImpressaoErro.h"
 
-#include "labels/ImpressoraDeTeste.h"
-#include "station/EsperaCondicao.h"
+#include "support/ImpressoraDeTeste.h"
+#include "support/EsperaCondicao.h"
 #include "production/ProducaoAutomaticaLog.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "labels/TParametrosEtiqueta.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
-#include "labels/ImpressoraDeTeste.h"
+#include "support/ImpressoraDeTeste.h"
 
 #include <gtest/gtest.h>
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

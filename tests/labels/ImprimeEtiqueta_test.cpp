@@ -3,12 +3,12 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
 #include "labels/ArquivoImpressao.h"
-#include "labels/ImpressoraDeTeste.h"
-#include "station/EsperaCondicao.h"
+#include "support/ImpressoraDeTeste.h"
+#include "support/EsperaCondicao.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -116,53 +118,52 @@ protected:
                                          "FROM generate_series(1, 2) WHERE :NUMERO_CAIXA IS NOT NULL");
 };
 
+// Every record of a fixed layout becomes a line at the port, in Windows-1252, and the job's lot
+// entry stays; what a line holds follows its record's fields.
 TEST_F(ImprimeEtiquetaFixaTest, RecordsBecomeLinesJoinedAtThePortInWindows1252AndTheLotEntryStays)
 {
-    MensagensDeTeste mensagens;
-    QTemporaryDir pasta;
-    const QString porta = pasta.filePath(QStringLiteral("lp0"));
-    const TEtiqueta final = executa(jobComLote(porta, criaLayoutFixo(dados), caixa("FX-1")));
+    struct Caso {
+        const char *nome;
+        const char *caixa;
+        std::function<void(double layout)> preparo;
+        QString linha;   // each of the two data rows printed as this line
+    };
+    const Caso casos[] = {
+        {"the layout's own fields", "FX-1", [](double) {}, QStringLiteral("LOTE: 01/02/241234,50Maçã")},
+        // A constant of a fixed-width record is printed as it is written, markers and all:
+        // joined, not formatted, it must reach the database as it is.
+        {"a constant keeps its own text in a fixed-width record", "FX-7",
+         [&](double layout) {
+             database().execute(QStringLiteral("update xerma_ven.layout_exp_campo set conteudo = '%1%2%3', tamanho = 7"
+                                               " where tipo = 'FIXO' and id_layout_exp_registro in (select id_layout_exp_registro"
+                                               " from xerma_ven.layout_exp_registro where id_layout_exp = ")
+                                + k(layout) + QLatin1Char(')'));
+         },
+         QStringLiteral("%1%2%3 01/02/241234,50Maçã")},
+        // An empty constant is no text at all, as the ERP's database reads an empty literal: in a
+        // fixed-width record it adds nothing between its neighbours.
+        {"an empty constant adds nothing to a fixed-width record", "FX-8",
+         [&](double layout) {
+             acrescentaConstante(layout, 3, 4, QString());
+             acrescentaConstante(layout, 4, 3, QStringLiteral("FIM"));
+         },
+         QStringLiteral("LOTE: 01/02/24FIM1234,50Maçã")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        MensagensDeTeste mensagens;
+        QTemporaryDir pasta;
+        const QString porta = pasta.filePath(QStringLiteral("lp0"));
+        const double layout = criaLayoutFixo(dados);
+        c.preparo(layout);
+        const TEtiqueta final = executa(jobComLote(porta, layout, caixa(c.caixa)));
 
-    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("LOTE: 01/02/241234,50Maçã")));
-    EXPECT_TRUE(final.retornoValidacaoTesteira);
-    EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    EXPECT_EQ(lotes(caixa("FX-1")).toInt(), 1);
-    EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa("FX-1")));
-}
-
-// A constant of a fixed-width record is printed as it is written, markers and all.
-TEST_F(ImprimeEtiquetaFixaTest, AConstantKeepsItsOwnTextInAFixedWidthRecord)
-{
-    MensagensDeTeste mensagens;
-    QTemporaryDir pasta;
-    const QString porta = pasta.filePath(QStringLiteral("lp0"));
-    const double layout = criaLayoutFixo(dados);
-    // Joined, not formatted: the constant's own markers must reach the database as they are.
-    database().execute(QStringLiteral("update xerma_ven.layout_exp_campo set conteudo = '%1%2%3', tamanho = 7"
-                                      " where tipo = 'FIXO' and id_layout_exp_registro in (select id_layout_exp_registro"
-                                      " from xerma_ven.layout_exp_registro where id_layout_exp = ")
-                       + k(layout) + QLatin1Char(')'));
-    executa(jobComLote(porta, layout, caixa("FX-7")));
-
-    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("%1%2%3 01/02/241234,50Maçã")));
-}
-
-// An empty constant is no text at all, as the ERP's database reads an empty literal: in a
-// fixed-width record it adds nothing between its neighbours.
-TEST_F(ImprimeEtiquetaFixaTest, AnEmptyConstantAddsNothingToAFixedWidthRecord)
-{
-    MensagensDeTeste mensagens;
-    QTemporaryDir pasta;
-    const QString porta = pasta.filePath(QStringLiteral("lp0"));
-    const double layout = criaLayoutFixo(dados);
-    acrescentaConstante(layout, 3, 4, QString());
-    acrescentaConstante(layout, 4, 3, QStringLiteral("FIM"));
-    executa(jobComLote(porta, layout, caixa("FX-8")));
-
-    ASSERT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
-    EXPECT_EQ(impresso(porta), duasLinhas(QStringLiteral("LOTE: 01/02/24FIM1234,50Maçã")));
+        EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+        EXPECT_EQ(impresso(porta), duasLinhas(c.linha));
+        EXPECT_TRUE(final.retornoValidacaoTesteira);
+        EXPECT_EQ(lotes(caixa(c.caixa)).toInt(), 1);
+        EXPECT_FALSE(QFile::exists(PastaArquivosImpressao() + QStringLiteral("etiqueta_") + caixa(c.caixa)));
+    }
 }
 
 // The layout's data statement is read together with the layout's fields: one the database

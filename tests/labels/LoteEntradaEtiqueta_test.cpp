@@ -1,12 +1,12 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include "db/Query.h"
-#include "labels/ImpressoraDeTeste.h"
+#include "support/ImpressoraDeTeste.h"
 #include "support/ErpBuilders.h"
-#include "station/EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 #include "support/ErpTestDatabase.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "labels/SpoolImpressora.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 
-#include "labels/ImpressoraDeTeste.h"
-#include "station/EsperaCondicao.h"
+#include "support/ImpressoraDeTeste.h"
+#include "support/EsperaCondicao.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "core/StationError.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
-#include "labels/ImpressoraDeTeste.h"
-#include "station/EsperaCondicao.h"
+#include "support/ImpressoraDeTeste.h"
+#include "support/EsperaCondicao.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

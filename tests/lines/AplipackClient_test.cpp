@@ -1,6 +1,6 @@
 #include "lines/AplipackClient.h"
 
-#include "station/EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 #include "lines/HandOverFields.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "db/Query.h"
 #include "peripherals/DeteccaoPortaSerial.h"
-#include "peripherals/PtyPair.h"
+#include "support/PtyPair.h"
 #include "production/StationLog.h"
 #include "support/ErpTestDatabase.h"
 
-#include "station/EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 

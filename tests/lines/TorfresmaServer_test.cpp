@@ -2,7 +2,7 @@
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
 
-#include "station/EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 
 #include <gtest/gtest.h>
 

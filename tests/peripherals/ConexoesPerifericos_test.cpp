@@ -1,13 +1,14 @@
 #include "peripherals/ConexoesPerifericos.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "peripherals/ClienteSocket.h"
 #include "peripherals/DataPacket.h"
-#include "peripherals/EsperaEventos.h"
+#include "support/EsperaEventos.h"
 #include "peripherals/PortaSerial.h"
-#include "peripherals/MensagensRegistradas.h"
-#include "peripherals/PtyPair.h"
+#include "support/MensagensRegistradas.h"
+#include "support/PortaLivre.h"
+#include "support/PtyPair.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -271,25 +272,20 @@ TEST(ConexoesPerifericosRede, NetworkScaleClientConnectsAndIsChecked)
 TEST(ConexoesPerifericosRede, UnreachableNetworkScaleIsReportedWithItsAddress)
 {
     MensagensRegistradas mensagens;
-    quint16 portaLivre;
-    {
-        QTcpServer temporario;
-        ASSERT_TRUE(temporario.listen(QHostAddress::LocalHost));
-        portaLivre = temporario.serverPort();
-    }
+    const quint16 porta = portaLivre();
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.balancaIP = "127.0.0.1";
-    p.balancaIpPorta = qint16(portaLivre);
+    p.balancaIpPorta = qint16(porta);
 
     ClienteSocket cliente;
     EXPECT_FALSE(ConfiguraPortaBalanca(&cliente, p));
     EXPECT_FALSE(VerificaConexaoSocket(&cliente));
     EXPECT_EQ(cliente.Host(), "127.0.0.1");
-    EXPECT_EQ(cliente.Port(), portaLivre);
+    EXPECT_EQ(cliente.Port(), porta);
     EXPECT_EQ(mensagens.textos(),
               QStringList(QString::fromUtf8("Porta de Comunicação parametrizada \"127.0.0.1:%1\" não existe ou está indisponível.")
-                              .arg(portaLivre)));
+                              .arg(porta)));
     EXPECT_TRUE(mensagens.todasSaoAdvertencias());
 }
 

@@ -1,7 +1,7 @@
 #include "peripherals/ConfiguracaoPorta.h"
 
-#include "core/QtPrinters.h"
-#include "peripherals/MensagensRegistradas.h"
+#include "support/QtPrinters.h"
+#include "support/MensagensRegistradas.h"
 #include "peripherals/PortaSerial.h"
 
 #include <QDir>

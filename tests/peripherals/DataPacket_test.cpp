@@ -1,9 +1,9 @@
 #include "peripherals/DataPacket.h"
 
-#include "core/QtPrinters.h"
-#include "peripherals/EsperaEventos.h"
+#include "support/QtPrinters.h"
+#include "support/EsperaEventos.h"
 #include "peripherals/PortaSerial.h"
-#include "peripherals/PtyPair.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 

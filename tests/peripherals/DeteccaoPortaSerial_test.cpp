@@ -1,10 +1,10 @@
 #include "peripherals/DeteccaoPortaSerial.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "db/Query.h"
-#include "peripherals/MensagensRegistradas.h"
+#include "support/MensagensRegistradas.h"
 #include "peripherals/PortaSerial.h"
-#include "peripherals/PtyPair.h"
+#include "support/PtyPair.h"
 #include "support/ErpTestDatabase.h"
 
 #include <gtest/gtest.h>

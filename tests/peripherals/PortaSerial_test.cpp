@@ -1,7 +1,7 @@
 #include "peripherals/PortaSerial.h"
 
-#include "core/QtPrinters.h"
-#include "peripherals/PtyPair.h"
+#include "support/QtPrinters.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "production/ValoresCaixa.h"
 
-#include "core/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,19 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
-#include "peripherals/PtyPair.h"
+#include "support/ControladorTorfresma.h"
+#include "support/PortaLivre.h"
+#include "support/PtyPair.h"
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpTestDatabase.h"
 
-#include "station/EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
-
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
 
 // The running station with the real production steps, on the demo lines.
 class ProducaoEstacaoTest : public ErpDatabaseTest {
@@ -82,61 +77,26 @@ private:
     QTemporaryDir pastaLog_;
 };
 
-// The Torfresma controller: connects to the station and sends box readings.
-class ControladorTorfresma {
-public:
-    explicit ControladorTorfresma(quint16 porta) { socket_.connectToHost(QHostAddress::LocalHost, porta); }
-    bool conectado()
-    {
-        return esperaCondicao([this] { return socket_.state() == QAbstractSocket::ConnectedState; });
-    }
-    void escreve(const QString &leitura)
-    {
-        socket_.write(leitura.toLatin1());
-        socket_.flush();
-    }
-    // Sends a reading and waits for the station's reply.
-    QByteArray envia(const QString &leitura)
-    {
-        escreve(leitura);
-        esperaCondicao([this] { return socket_.bytesAvailable() > 0; });
-        return socket_.readAll();
-    }
-    // Sends a reading and waits until the station's replies reach the given number of bytes.
-    QByteArray enviaAte(const QString &leitura, qsizetype bytes)
-    {
-        escreve(leitura);
-        QByteArray recebido;
-        esperaCondicao([&] {
-            recebido += socket_.readAll();
-            return recebido.size() >= bytes;
-        });
-        return recebido;
-    }
-
-private:
-    QTcpSocket socket_;
-};
-
 TEST_F(ProducaoEstacaoTest, TorfresmaGoodBoxIsRecordedAndAnsweredAndTheSameBoxIsRefused)
 {
     const quint16 porta = portaTorfresma();
     EstacaoEmTeste estacao(&ProcessaCaixa);
     iniciaTorfresma(estacao);
-    ControladorTorfresma controlador(porta);
+    ControladorTorfresma controlador(estacao.janela(), porta);
     ASSERT_TRUE(controlador.conectado());
 
     // A box that does not exist does not disturb the next one.
-    EXPECT_EQ(controlador.envia("0000001230000099999R1012%20500g"),
-              toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0004));
-    EXPECT_EQ(controlador.envia("0000001230000003001R1012%20500g"), toWindows1252("200: Transação OK"));
+    ASSERT_TRUE(controlador.envia("0000001230000099999R1012%20500g"));
+    EXPECT_EQ(controlador.resposta(), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0004));
+    ASSERT_TRUE(controlador.envia("0000001230000003001R1012%20500g"));
+    EXPECT_EQ(controlador.resposta(), toWindows1252("200: Transação OK"));
     EXPECT_EQ(lotesDaPreEtiqueta(3001), 1);
     EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada where id_linha_producao = 3 and producao = 1"), 1);
     ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
 
     // The same pre-label weighed again (another reading, so the controller's text is new).
-    EXPECT_EQ(controlador.envia("0000001230000003001R1012%20600g"),
-              toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0005));
+    ASSERT_TRUE(controlador.envia("0000001230000003001R1012%20600g"));
+    EXPECT_EQ(controlador.resposta(), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0005));
     EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada where id_linha_producao = 3 and producao = 1"), 1);
     EXPECT_EQ(conta("select count(*) from xerma_pcp.producao_automatica where id_pre_etiqueta = 3001"
                     " and mensagem_erro like 'ERROR_0005%'"), 1);
@@ -157,9 +117,9 @@ TEST_F(ProducaoEstacaoTest, FailedRecordEndsTheRunWithoutKeepingTheBox)
     EstacaoEmTeste estacao(&ProcessaCaixa);
     iniciaTorfresma(estacao);
     {
-        ControladorTorfresma controlador(portaTorfresma());
+        ControladorTorfresma controlador(estacao.janela(), portaTorfresma());
         ASSERT_TRUE(controlador.conectado());
-        controlador.escreve(leitura);
+        ASSERT_TRUE(controlador.envia(leitura));
         ASSERT_TRUE(esperaCondicao([&] { return !estacao.janela().worker() && estacao.status() == "Parado"; }));
     }
     EXPECT_EQ(conta("select count(*) from xerma_pcp.lote_entrada"), lotesAntes);
@@ -168,10 +128,11 @@ TEST_F(ProducaoEstacaoTest, FailedRecordEndsTheRunWithoutKeepingTheBox)
 
     database().execute("drop trigger recusa_sucesso on xerma_pcp.producao_automatica");
     iniciaTorfresma(estacao);
-    ControladorTorfresma controlador(portaTorfresma());
+    ControladorTorfresma controlador(estacao.janela(), portaTorfresma());
     ASSERT_TRUE(controlador.conectado());
     // Weighed again: the controller's text differs from the one the station last took.
-    EXPECT_EQ(controlador.envia("0000001230000003008R1012%20510g"), toWindows1252("200: Transação OK"));
+    ASSERT_TRUE(controlador.envia("0000001230000003008R1012%20510g"));
+    EXPECT_EQ(controlador.resposta(), toWindows1252("200: Transação OK"));
     EXPECT_EQ(lotesDaPreEtiqueta(3008), 1);
 }
 
@@ -183,12 +144,13 @@ TEST_F(ProducaoEstacaoTest, LayoutTheDatabaseCannotReadKeepsTheBoxAndAnswersTheL
     const quint16 porta = portaTorfresma();
     EstacaoEmTeste estacao(&ProcessaCaixa);
     iniciaTorfresma(estacao);
-    ControladorTorfresma controlador(porta);
+    ControladorTorfresma controlador(estacao.janela(), porta);
     ASSERT_TRUE(controlador.conectado());
 
     const QByteArray sucesso = toWindows1252("200: Transação OK");
     const QByteArray erro = toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_9992);
-    const QByteArray respostas = controlador.enviaAte("0000001230000003002R1012%20500g", sucesso.size() + erro.size());
+    ASSERT_TRUE(controlador.envia("0000001230000003002R1012%20500g"));
+    const QByteArray respostas = controlador.respostas(sucesso.size() + erro.size());
     EXPECT_EQ(respostas, sucesso + erro);
     EXPECT_EQ(lotesDaPreEtiqueta(3002), 1);
     EXPECT_EQ(linhasLog(3002, MensagensErro::ERROR_9992), 2);
@@ -204,11 +166,12 @@ TEST_F(ProducaoEstacaoTest, AnErrorLabelThatCannotBePreparedLeavesTheRefusalAsIt
     const quint16 porta = portaTorfresma();
     EstacaoEmTeste estacao(&ProcessaCaixa);
     iniciaTorfresma(estacao);
-    ControladorTorfresma controlador(porta);
+    ControladorTorfresma controlador(estacao.janela(), porta);
     ASSERT_TRUE(controlador.conectado());
 
     // Identified on line 3, which prints error labels, then refused for its weight.
-    EXPECT_EQ(controlador.envia("0000001230000003003R1012%0g"), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0002));
+    ASSERT_TRUE(controlador.envia("0000001230000003003R1012%0g"));
+    EXPECT_EQ(controlador.resposta(), toWindows1252(QStringLiteral("400: ") + MensagensErro::ERROR_0002));
     EXPECT_EQ(linhasLog(3003, MensagensErro::ERROR_0002), 1);
     ASSERT_TRUE(aguardando(estacao, "ERP Disponível - Aguardando..."));
     EXPECT_TRUE(estacao.executando());

@@ -6,6 +6,7 @@
 #include "production/ProducaoAutomatizadaSql.h"
 #include "production/ValoresCaixa.h"
 #include "support/ErpTestDatabase.h"
+#include "support/LeituraCaixa.h"
 
 #include <QString>
 
@@ -59,16 +60,6 @@ protected:
         return ContextoProducao{*consultas_, linha_, esteira_, Q_Empresa, Q_Parametros, Q_Processo,
                                 QStringLiteral("DEMO-STATION"), StationLog::Origem{},
                                 QStringLiteral("DEMO-STATION"), Variant(0), ServicosEstacao{}};
-    }
-
-    // A box reading: product code, pre-label number, pieces and grams.
-    static QString leitura(const QString &produto, qint64 preEtiqueta, int pecas, qint64 gramas)
-    {
-        return QStringLiteral("%1%2R10%3%%4g")
-            .arg(produto, 9, QLatin1Char('0'))
-            .arg(preEtiqueta, 10, 10, QLatin1Char('0'))
-            .arg(pecas, 2, 10, QLatin1Char('0'))
-            .arg(gramas);
     }
 
     static ValoresCaixa caixa(const QString &leitura)

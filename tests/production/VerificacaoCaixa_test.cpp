@@ -4,7 +4,7 @@
 #include "production/MensagensErro.h"
 #include "production/ProducaoAutomaticaLog.h"
 
-#include "ProducaoFixture.h"
+#include "RecusaFixture.h"
 
 #include <QStringList>
 
@@ -12,42 +12,10 @@ namespace {
 
 using namespace MensagensErro;
 
-// A box that one rule refuses, with what the database holds for it. Each case runs on its
-// own copy of the demo database.
-struct Recusa {
-    const char *nome;
-    QStringList preparo;       // statements run before the box
-    QString leitura;
-    QString esperado;
-    int idLinha = 3;
-    const char *fornecedor = "Torfresma";
-};
-
-std::ostream &operator<<(std::ostream &os, const Recusa &recusa)
-{
-    return os << recusa.nome;
-}
-
-QString leituraDe(const QString &produto, qint64 preEtiqueta, int pecas, qint64 gramas)
-{
-    return QStringLiteral("%1%2R10%3%%4g")
-        .arg(produto, 9, QLatin1Char('0'))
-        .arg(preEtiqueta, 10, 10, QLatin1Char('0'))
-        .arg(pecas, 2, 10, QLatin1Char('0'))
-        .arg(gramas);
-}
-
-const QString producaoDaCaixa3002 = QStringLiteral(
-    "insert into xerma_pcp.producao_automatica (id_producao_automatica, id_pre_etiqueta, id_lote_entrada, mensagem_erro)"
-    " values (1, 3002, 9501, 'Gerado Lote Entrada')");
-const QString linhaInativa = QStringLiteral("update xerma_pcp.linha_producao set ativa = 0 where id_linha_producao = 3");
-const QString amostraPendente3002 = QStringLiteral("update xerma_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 3002");
 const QString destinoComControlePecas =
     QStringLiteral("update xerma_pec.destino_abate set utiliza_controle_peca = 1 where id_destino_abate = 1");
 const QString linhaComControlePecas =
     QStringLiteral("update xerma_pcp.linha_producao set desativar_controle_pc_produz = 0 where id_linha_producao = 3");
-
-class RecusaTest : public ProducaoTest, public ::testing::WithParamInterface<Recusa> {};
 
 TEST_P(RecusaTest, BoxIsRefusedWithTheFirstFailingRule)
 {
@@ -62,57 +30,40 @@ TEST_P(RecusaTest, BoxIsRefusedWithTheFirstFailingRule)
     EXPECT_EQ(valor("select count(*) from xerma_pcp.lote_entrada where producao = 1").toInt(), 0);
 }
 
-// In the order in which the checks run; where two rules fail, the earlier one's message wins
-// (except for the pending sample, which replaces a refusal of the pre-label's line).
+// In the order in which the checks after the identification run (the identification's own cases
+// are beside its tests); where two rules fail, the earlier one's message wins.
 INSTANTIATE_TEST_SUITE_P(
     OrdemDasVerificacoes, RecusaTest,
     ::testing::Values(
-        Recusa{"product code missing", {}, leituraDe("0", 3001, 12, 20500), ERROR_0001},
-        Recusa{"pre-label number missing", {}, QStringLiteral("0000001230000000000R1012%20500g"), ERROR_0001},
-        Recusa{"product code in letters", {}, QStringLiteral("ABCDEFGHI0000003002R1012%20500g"), ERROR_0001},
-        Recusa{"pre-label number in letters", {}, QStringLiteral("000000123ABCDEFGHIJR1012%20500g"), ERROR_0001},
-        Recusa{"pre-label number with a letter", {}, QStringLiteral("00000012300000030X2R1012%20500g"), ERROR_0001},
-        Recusa{"5000 characters of text", {}, QString(5000, QLatin1Char('x')), ERROR_0001},
-        Recusa{"already produced, even on an inactive line", {producaoDaCaixa3002, linhaInativa},
-               leituraDe("123", 3002, 12, 20500), ERROR_0005},
-        Recusa{"already produced wins over a bad weight", {producaoDaCaixa3002}, leituraDe("123", 3002, 12, 0), ERROR_0005},
-        Recusa{"unknown pre-label", {}, leituraDe("123", 99999, 12, 20500), ERROR_0004},
-        Recusa{"inactive line", {linhaInativa}, leituraDe("123", 3002, 12, 20500), ERROR_0014},
-        Recusa{"pending sample", {amostraPendente3002}, leituraDe("123", 3002, 12, 20500), ERROR_0018},
-        Recusa{"pending sample on an inactive line", {amostraPendente3002, linhaInativa},
-               leituraDe("123", 3002, 12, 20500), ERROR_0018},
-        Recusa{"collected sample passes",
-               {amostraPendente3002, "update xerma_pcp.pre_etiqueta set data_coleta_amostra = localtimestamp where id_pre_etiqueta = 3002"},
-               leituraDe("123", 3002, 12, 20500), QString()},
-        Recusa{"no weight", {}, leituraDe("123", 3002, 12, 0), ERROR_0002},
+        Recusa{"no weight", {}, leitura("123", 3002, 12, 0), ERROR_0002},
         Recusa{"weight not a number", {}, QStringLiteral("0000001230000003002R1012%12a45g"), ERROR_0002},
-        Recusa{"no pieces on an Asuan line", {}, leituraDe("123", 1001, 0, 20500), ERROR_0010, 1, "Asuan"},
+        Recusa{"no pieces on an Asuan line", {}, leitura("123", 1001, 0, 20500), ERROR_0010, 1, "Asuan"},
         Recusa{"pieces in letters", {}, QStringLiteral("0000001230000003002R10AB%20500g"), ERROR_0010},
         Recusa{"pieces in blanks", {}, QStringLiteral("0000001230000003002R10  %20500g"), ERROR_0010},
         Recusa{"no pieces elsewhere is fine", {"update xerma_pcp.item_tabela_pcp set qtd_minima_pecas = 0"},
-               leituraDe("123", 3002, 0, 20500), QString()},
+               leitura("123", 3002, 0, 20500), QString()},
         Recusa{"no active item", {"update xerma_pcp.item_tabela_pcp set situacao = 'P' where id_item_tabela_pcp = 6005"},
-               leituraDe("123", 3002, 12, 20500), ERROR_0006},
+               leitura("123", 3002, 12, 20500), ERROR_0006},
         Recusa{"order of another origin than the line's", {"update xerma_pcp.tabela_pcp set origem = 'E' where id_tabela_pcp = 5003"},
-               leituraDe("123", 3002, 12, 20500), ERROR_0006},
+               leitura("123", 3002, 12, 20500), ERROR_0006},
         Recusa{"pieces below the item's minimum", {"update xerma_pcp.item_tabela_pcp set qtd_minima_pecas = 5"},
-               leituraDe("123", 3002, 4, 20500), ERROR_0011},
+               leitura("123", 3002, 4, 20500), ERROR_0011},
         Recusa{"item allows no pieces", {"update xerma_pcp.item_tabela_pcp set qtd_minima_pecas = 0, qtd_maxima_pecas = 0"},
-               leituraDe("123", 3002, 1, 20500), ERROR_0012},
+               leitura("123", 3002, 1, 20500), ERROR_0012},
         Recusa{"piece limits come before weight limits", {"update xerma_pcp.item_tabela_pcp set qtd_maxima_pecas = 5"},
-               leituraDe("123", 3002, 6, 500), ERROR_0012},
+               leitura("123", 3002, 6, 500), ERROR_0012},
         // Product 123: gross 20 kg, so net 14 to 34 kg; the box tare is 0.8 + 12 x 0.01.
-        Recusa{"net weight below the default minimum", {}, leituraDe("123", 3002, 12, 14919), ERROR_0008},
-        Recusa{"net weight at the default minimum", {}, leituraDe("123", 3002, 12, 14920), QString()},
-        Recusa{"net weight above the default maximum", {}, leituraDe("123", 3002, 12, 34921), ERROR_0009},
+        Recusa{"net weight below the default minimum", {}, leitura("123", 3002, 12, 14919), ERROR_0008},
+        Recusa{"net weight at the default minimum", {}, leitura("123", 3002, 12, 14920), QString()},
+        Recusa{"net weight above the default maximum", {}, leitura("123", 3002, 12, 34921), ERROR_0009},
         Recusa{"item limits replace the defaults",
                {"update xerma_pcp.item_tabela_pcp set limite_minimo_peso = 19, limite_maximo_peso = 21"},
-               leituraDe("123", 3002, 12, 22000), ERROR_0009},
+               leitura("123", 3002, 12, 22000), ERROR_0009},
         Recusa{"standard weight out of its window",
                {"update xerma_ven.produto set permite_peso_padrao = 1, tipo_peso_padrao = 'V', peso_liquido = 19,"
                 " variacao_peso_padrao_minimo = 0.5, variacao_peso_padrao_maximo = 0.5 where sequencial_produto = 1"},
-               leituraDe("123", 3002, 12, 20430), ERROR_0015},
-        Recusa{"pieces beyond the traced raw material", {destinoComControlePecas, linhaComControlePecas}, leituraDe("123", 3002, 12, 20500), ERROR_0017}));
+               leitura("123", 3002, 12, 20430), ERROR_0015},
+        Recusa{"pieces beyond the traced raw material", {destinoComControlePecas, linhaComControlePecas}, leitura("123", 3002, 12, 20500), ERROR_0017}));
 
 
 // Pieces left to produce for item 6005 (factor 10): two deboning weighings of its order entered
@@ -148,34 +99,34 @@ QStringList comPecasRastreadas(const QStringList &preparo)
 INSTANTIATE_TEST_SUITE_P(
     PecasRastreadas, RecusaTest,
     ::testing::Values(
-        Recusa{"pieces up to what is left", comPecasRastreadas({}), leituraDe("123", 3002, 15, 20500), QString()},
-        Recusa{"one piece more than is left", comPecasRastreadas({}), leituraDe("123", 3002, 16, 20500), ERROR_0017},
+        Recusa{"pieces up to what is left", comPecasRastreadas({}), leitura("123", 3002, 15, 20500), QString()},
+        Recusa{"one piece more than is left", comPecasRastreadas({}), leitura("123", 3002, 16, 20500), ERROR_0017},
         Recusa{"a deboning weighing without a product is a head that entered too",
                comPecasRastreadas({"insert into xerma_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao,"
                                    " sequencial_produto) values (3, 801, null)"}),
-               leituraDe("123", 3002, 16, 20500), QString()},
+               leitura("123", 3002, 16, 20500), QString()},
         Recusa{"composition family entries count as produced",
                comPecasRastreadas({"insert into xerma_pcp.familia_composicao_produto (id_familia_composicao_produto,"
                                    " sequencial_produto, id_grupo) values (1, 1, 2)",
                                    "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
                                    " quantidade, data_producao, data_validade, id_tabela_pcp) values (9602, '90000002', 4, 10, 6,"
                                    " current_date, current_date + 30, 5003)"}),
-               leituraDe("123", 3002, 10, 20500), ERROR_0017},
+               leitura("123", 3002, 10, 20500), ERROR_0017},
         Recusa{"an item of the same group with factor 0 counts its pieces one for one",
                comPecasRastreadas({"update xerma_pcp.item_tabela_pcp set fator_rastreabilidade_desossa = 0 where id_item_tabela_pcp = 6006",
                                    "insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso,"
                                    " quantidade, data_producao, data_validade, id_tabela_pcp, id_item_tabela_pcp) values (9603,"
                                    " '90000003', 3, 10, 1, current_date, current_date + 30, 5003, 6006)"}),
-               leituraDe("123", 3002, 6, 20500), ERROR_0017},
+               leitura("123", 3002, 6, 20500), ERROR_0017},
         // A carcass of the item (no sales order) classified on a line of type 'M' for the order's
         // slaughter day is one head more: 10 pieces, so 25 are left. It counts once, however many
         // domestic destinations of type 'D' there are.
         Recusa{"a carcass of the item is a head that entered", comPecasRastreadas(carcacaDoItem),
-               leituraDe("123", 3002, 25, 20500), QString()},
+               leitura("123", 3002, 25, 20500), QString()},
         Recusa{"a carcass of the item counts once with one domestic destination", comPecasRastreadas(carcacaDoItem),
-               leituraDe("123", 3002, 26, 20500), ERROR_0017},
+               leitura("123", 3002, 26, 20500), ERROR_0017},
         Recusa{"a carcass of the item counts once with two domestic destinations",
-               comPecasRastreadas(carcacaDoItem + QStringList{segundoDestinoDomestico}), leituraDe("123", 3002, 26, 20500),
+               comPecasRastreadas(carcacaDoItem + QStringList{segundoDestinoDomestico}), leitura("123", 3002, 26, 20500),
                ERROR_0017}));
 
 } // namespace
@@ -191,12 +142,12 @@ TEST_F(LinhaErroTest, ErrorRowCarriesTheProductionDateAndOrderWhenKnown)
     sql("update xerma_pcp.item_tabela_pcp set data_producao = trunc(sysdate()) - 2 + interval '7 hours 30 minutes'"
         " where id_item_tabela_pcp = 6005");
     ContextoProducao ctx = contexto();
-    ValoresCaixa pesada = caixa(leituraDe("123", 3002, 12, 5000));
+    ValoresCaixa pesada = caixa(leitura("123", 3002, 12, 5000));
     VerificaCaixa(ctx, pesada);
     ASSERT_EQ(pesada.vERRO, ERROR_0008);
     const double idPesada = GravaProducaoAutomatica(LinhaErroCaixa(pesada, linha().vLinhaProducao));
 
-    ValoresCaixa semOrdem = caixa(leituraDe("123", 99999, 12, 20500));
+    ValoresCaixa semOrdem = caixa(leitura("123", 99999, 12, 20500));
     VerificaCaixa(ctx, semOrdem);
     ASSERT_EQ(semOrdem.vERRO, ERROR_0004);
     const double idSemOrdem = GravaProducaoAutomatica(LinhaErroCaixa(semOrdem, linha().vLinhaProducao));
@@ -217,7 +168,7 @@ TEST_F(LinhaErroTest, ErrorRowCarriesTheProductionDateAndOrderWhenKnown)
 TEST_F(LinhaErroTest, ALongReadingIsCutToTheLogColumnInTheErrorRow)
 {
     ContextoProducao ctx = contexto();
-    ValoresCaixa c = caixa(leituraDe("123", 99999, 12, 20500) + QString(4100, QLatin1Char('\t')));
+    ValoresCaixa c = caixa(leitura("123", 99999, 12, 20500) + QString(4100, QLatin1Char('\t')));
     VerificaCaixa(ctx, c);
     ASSERT_EQ(c.vERRO, ERROR_0004);
     double id = 0;

@@ -27,7 +27,7 @@ TEST_F(PortTestButtonTest, HiddenButtonTestsPort9095OfTheConfiguredAddress)
     botao->click();
     servidor.close();
     botao->click();
-    EXPECT_EQ(mensagens.textos, (QStringList{"OPEN", "NOT OPEN"}));
+    EXPECT_EQ(mensagens.textos(), (QStringList{"OPEN", "NOT OPEN"}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "station/TF_ProducaoAutomatizada.h"
 #include "support/ErpTestDatabase.h"
 #include "support/FormatSettingsGuard.h"
+#include "support/MensagensRegistradas.h"
 #include "ui/MessageBoxes.h"
 
 #include <QCoreApplication>
@@ -83,22 +84,6 @@ protected:
 
 private:
     static inline std::optional<FormatSettingsGuard> formatosDaFabrica_;
-};
-
-// Records every message box instead of showing it.
-class MensagensRegistradas {
-public:
-    MensagensRegistradas()
-        : answerer_([this](const MessageRequest &request) {
-              textos.append(request.text);
-              return QMessageBox::Ok;
-          })
-    {
-    }
-    QStringList textos;
-
-private:
-    MessageBoxes::ScopedAnswerer answerer_;
 };
 
 // A station window shown for one test, closed and destroyed at its end. Unless a test brings

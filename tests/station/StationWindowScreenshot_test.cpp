@@ -42,7 +42,7 @@ TEST_F(StationWindowScreenshotTest, RendersTheWindowWithADayOfRows)
 
     const QImage imagem = janela->grab().toImage();
     EXPECT_FALSE(imagem.isNull());
-    EXPECT_TRUE(mensagens.textos.isEmpty()) << mensagens.textos.join('\n').toStdString();
+    EXPECT_TRUE(mensagens.textos().isEmpty()) << mensagens.textos().join('\n').toStdString();
     const QString destino = qEnvironmentVariable("STATION_SCREENSHOT");
     if (!destino.isEmpty()) {
         EXPECT_TRUE(imagem.save(destino, "PNG")) << destino.toStdString();

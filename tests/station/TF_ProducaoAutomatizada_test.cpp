@@ -1,4 +1,4 @@
-#include "EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 #include "StationWindowFixture.h"
 
 #include "station/IdleStationWorker.h"
@@ -136,7 +136,7 @@ TEST_F(TF_ProducaoAutomatizadaTest, LineListHoldsTodasAndTheUsersActiveAutomated
         itens << lista->itemText(i);
     EXPECT_EQ(itens, (QStringList{"LINHA A - ASUAN", "LINHA B - APLIPACK", "LINHA C - SERIAL", "TODAS"}));
     EXPECT_EQ(lista->currentIndex(), -1);
-    EXPECT_TRUE(mensagens.textos.isEmpty()) << mensagens.textos.join('\n').toStdString();
+    EXPECT_TRUE(mensagens.textos().isEmpty()) << mensagens.textos().join('\n').toStdString();
 
     // The first line is current when the window opens: its caption and company parameters.
     EXPECT_EQ(janela->windowTitle(), QStringLiteral("Produção Automática - Asuan"));
@@ -170,7 +170,7 @@ TEST_F(TF_ProducaoAutomatizadaTest, ChoosingALineMovesTheLineQueryAndOpensItsMan
 
     selecionaLinha(janela, "LINHA C - SERIAL");
     EXPECT_EQ(janela->Q_Processo().recordCount(), 1);
-    EXPECT_TRUE(mensagens.textos.isEmpty());
+    EXPECT_TRUE(mensagens.textos().isEmpty());
 }
 
 TEST_F(TF_ProducaoAutomatizadaTest, TodasRunsAsAplipackOnlyWhenTheUserHasAnAplipackLine)
@@ -203,7 +203,7 @@ TEST_F(TF_ProducaoAutomatizadaTest, TodasRunsAsAplipackOnlyWhenTheUserHasAnAplip
     EXPECT_EQ(janela->Q_ValidaTodasLinhasAplipack().recordCount(), 0);
     EXPECT_EQ(janela->esteiraDaLinhaSelecionada(), QString());
     EXPECT_EQ(janela.controle<QComboBox>("DBLookupComboBox1")->findText("LINHA B - APLIPACK"), -1);
-    EXPECT_TRUE(mensagens.textos.isEmpty());
+    EXPECT_TRUE(mensagens.textos().isEmpty());
 }
 
 TEST_F(TF_ProducaoAutomatizadaTest, StartAndStopGoThroughTheFourStates)
@@ -255,7 +255,7 @@ TEST_F(TF_ProducaoAutomatizadaTest, StartAndStopGoThroughTheFourStates)
     EXPECT_EQ(janela->workersEncerrando(), 0u);
     EXPECT_EQ(estado(janela).status, QStringLiteral("Parado"));
     EXPECT_TRUE(estado(janela).listaEDataHabilitadas) << "once the worker has ended";
-    EXPECT_TRUE(mensagens.textos.isEmpty());
+    EXPECT_TRUE(mensagens.textos().isEmpty());
 }
 
 TEST_F(TF_ProducaoAutomatizadaTest, F10StartsAndStopsOnlyWhileThePanelIsEnabled)
@@ -452,11 +452,11 @@ TEST_F(TF_ProducaoAutomatizadaTest, FailedWorkerSetUpLeavesTheWindowReady)
     selecionaLinha(janela, "LINHA C - SERIAL");
     janela.controle<QPushButton>("btnInicio")->click();
     EXPECT_EQ(estado(janela).botao, QStringLiteral("Iniciar"));
-    EXPECT_TRUE(mensagens.textos.isEmpty());
+    EXPECT_TRUE(mensagens.textos().isEmpty());
     janela.controle<QPushButton>("btnInicio")->click();
     EXPECT_EQ(estado(janela).botao, QStringLiteral("Iniciar"));
     EXPECT_EQ(estado(janela).painel, verde);
-    EXPECT_EQ(mensagens.textos, QStringList{"Não foi possível abrir a porta de comunicação"});
+    EXPECT_EQ(mensagens.textos(), QStringList{"Não foi possível abrir a porta de comunicação"});
 }
 
 TEST_F(TF_ProducaoAutomatizadaTest, ClosingIsRefusedWhileRunningAndWaitsForAStoppingWorker)

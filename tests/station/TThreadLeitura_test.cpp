@@ -1,13 +1,15 @@
 #include "core/Encoding.h"
 #include "db/Query.h"
-#include "peripherals/PtyPair.h"
+#include "support/ControladorTorfresma.h"
+#include "support/PortaLivre.h"
+#include "support/PtyPair.h"
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
 
-#include "EstacaoEmTeste.h"
+#include "support/EstacaoEmTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +31,6 @@ namespace {
 const QString linhaTorfresma = QStringLiteral("LINHA 3 - TORFRESMA");
 const QString linhaAplipack = QStringLiteral("LINHA 2 - APLIPACK");
 const QString linhaSerial = QStringLiteral("LINHA 4 - LEITOR E BALANCA");
-
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
 
 struct LinhaLog {
     QString linha, preEtiqueta, loteEntrada, stringPlc, mensagem, ordem;
@@ -66,38 +61,6 @@ void identifica(TThreadLeitura &thread, ValoresCaixa &caixa, int linha)
     caixa.FNumeroCaixa = caixa.FRetorno.mid(9, 10);
     thread.estadoLinha().vLinhaProducao = linha;
 }
-
-// The Torfresma line controller: connects to the station and sends readings.
-class ControladorTorfresma {
-public:
-    explicit ControladorTorfresma(TF_ProducaoAutomatizada &janela, quint16 porta) : janela_(janela)
-    {
-        socket_.connectToHost(QHostAddress::LocalHost, porta);
-    }
-    bool conectado() { return esperaCondicao([this] { return socket_.state() == QAbstractSocket::ConnectedState; }); }
-    // Sends a text once the station waits for the next box, and waits until the station's server
-    // has received it.
-    bool envia(const QString &texto)
-    {
-        if (!esperaCondicao([this] { return janela_.handOver().emEspera(HandOverFields::RetornossServerAutomatizacao); }))
-            return false;
-        const quint64 antes = janela_.handOver().version(HandOverFields::RetornossServerAutomatizacao);
-        socket_.write(texto.toLatin1());
-        socket_.flush();
-        return esperaCondicao(
-            [&] { return janela_.handOver().version(HandOverFields::RetornossServerAutomatizacao) != antes; });
-    }
-    QByteArray resposta()
-    {
-        esperaCondicao([this] { return socket_.bytesAvailable() > 0; });
-        return socket_.readAll();
-    }
-    QTcpSocket &socket() { return socket_; }
-
-private:
-    TF_ProducaoAutomatizada &janela_;
-    QTcpSocket socket_;
-};
 
 // The serial reader + scale line with its reader and scale on two pseudo-terminals (COM2, COM1).
 struct LinhaSerialEmTeste {

@@ -1,5 +1,7 @@
 #include "support/ClusterPrivado.h"
 
+#include "support/PortaLivre.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTcpServer>
@@ -7,13 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-int portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "support/PlcSimulator.h"
 
+#include "support/PortaLivre.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -8,13 +10,6 @@
 namespace {
 
 constexpr int startAttempts = 3;
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 } // namespace
 
@@ -38,7 +33,7 @@ PlcSimulator::~PlcSimulator()
 bool PlcSimulator::start(const QStringList &options)
 {
     options_ = options;
-    return startOn(freePort());
+    return startOn(portaLivre());
 }
 
 bool PlcSimulator::restart()

@@ -1,6 +1,6 @@
 #include "ui/TNumEdit.h"
 
-#include "station/EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 #include "support/FormatSettingsGuard.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// Answers every message box with OK and keeps its text, after checking it is the peripherals'
-// warning.
+// Answers every message box with OK and keeps its text and caption.
 class MensagensRegistradas {
 public:
     MensagensRegistradas()

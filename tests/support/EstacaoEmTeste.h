@@ -5,7 +5,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
 
-#include "EsperaCondicao.h"
+#include "support/EsperaCondicao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
