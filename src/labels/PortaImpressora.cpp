@@ -170,7 +170,8 @@ void EnviaParaPorta(const QString &texto, const QString &porta, AvisoImpressora 
     if (texto.trimmed().isEmpty())
         return;
     if (porta.toUpper() == QLatin1String("GENERIC")) {
-        AguardaFilaCups(ImpressoraDoSpool(QStringLiteral("Generic")).nome, aviso);
+        if (aviso)
+            AguardaFilaCups(ImpressoraDoSpool(QStringLiteral("Generic")).nome, aviso);
         if (!EnviaParaSpoolRaw(QStringLiteral("Generic"), texto))
             throw StationError(MensagemFalhaPorta(EtapaPorta::Vinculo, porta));
         return;
