@@ -5,7 +5,7 @@
 // as a printer without paper loses it.
 //   printer_sim.js [--port 9100] [--out folder] [--state ready|paper-out,head-open,ribbon-out,paused]
 //                  [--no-host-status]
-// Lines on stdin: "state <states>" changes the state, "offline" closes the port (connections
+// Lines on stdin (a pipe): "state <states>" changes the state, "offline" closes the port (connections
 // are refused), "online" listens again on the same port.
 'use strict';
 
@@ -164,16 +164,20 @@ function command(line) {
   }
 }
 
+// Commands come through a pipe; a terminal is left alone, so that the simulator run in the
+// background of a shell is not stopped for reading it.
 let pending = '';
-process.stdin.setEncoding('utf8');
-process.stdin.on('data', (text) => {
-  pending += text;
-  let end;
-  while ((end = pending.indexOf('\n')) >= 0) {
-    command(pending.slice(0, end));
-    pending = pending.slice(end + 1);
-  }
-});
+if (!process.stdin.isTTY) {
+  process.stdin.setEncoding('utf8');
+  process.stdin.on('data', (text) => {
+    pending += text;
+    let end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      command(pending.slice(0, end));
+      pending = pending.slice(end + 1);
+    }
+  });
+}
 
 listen();
 process.on('SIGTERM', () => close(() => process.exit(0)));
