@@ -2,6 +2,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
 #include "core/Encoding.h"
+#include "labels/EsperaImpressora.h"
 #include "labels/PortaImpressora.h"
 #include "labels/SpoolImpressora.h"
 
@@ -53,7 +54,14 @@ bool TGeraEtiquetaTesteira::ImprimeArquivoPorta(const QString &arquivo, const QS
     if (texto.isEmpty())
         return disparaSomErro;
 
+    const auto aviso = AvisoNaMensagemPadrao(20);
     if (porta.toUpper() == QLatin1String("GENERIC")) {
+        try {
+            AguardaFilaCups(ImpressoraDoSpool(porta).nome, aviso.get());
+        } catch (const EsperaImpressoraRespondida &) {
+            disparaSomErro = true;
+            return disparaSomErro;
+        }
         if (!EnviaParaSpoolRaw(porta, texto))
             exibeMensagem(MensagemFalhaPorta(EtapaPorta::Vinculo, porta), 20);
         return disparaSomErro;
@@ -61,7 +69,10 @@ bool TGeraEtiquetaTesteira::ImprimeArquivoPorta(const QString &arquivo, const QS
     try {
         const bool textoNaImpressora = porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");
         const auto saida = VinculaPorta(porta, textoNaImpressora, CodificacaoPorta::Ansi);
-        EscrevePorta(*saida, toWindows1252(texto + QStringLiteral("\r\n")));
+        EscreveQuandoPronta(*saida, porta, toWindows1252(texto + QStringLiteral("\r\n")), aviso.get());
+    } catch (const EsperaImpressoraRespondida &) {
+        // The operator has seen why: a failure without a further message.
+        disparaSomErro = true;
     } catch (const FalhaPorta &falha) {
         exibeMensagem(MensagemFalhaPorta(falha.etapa(), porta), 20);
     } catch (const std::exception &) {
@@ -72,6 +83,11 @@ bool TGeraEtiquetaTesteira::ImprimeArquivoPorta(const QString &arquivo, const QS
 
 int TGeraEtiquetaTesteira::ImprimeArquivoSpool(const QString &arquivo, const QString &impressora)
 {
+    try {
+        AguardaFilaCups(impressora.isEmpty() ? ImpressoraDoSpool(QString()).nome : impressora, AvisoNaMensagemPadrao(20).get());
+    } catch (const EsperaImpressoraRespondida &) {
+        return 1;
+    }
     const ResultadoSpool resultado = EnviaArquivoSpool(arquivo, impressora);
     switch (resultado.falha) {
     case EtapaSpool::Nenhuma:

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/SqlParameters.h"
 #include "labels/ArquivoImpressao.h"
+#include "labels/EsperaImpressora.h"
 #include "labels/ImprimeEtiquetaZPL.h"
 #include "labels/MontaColunaLayout.h"
 #include "labels/ParametrosLayout.h"
@@ -88,7 +89,10 @@ bool TGeraEtiquetaTesteira::ImprimeEtiqueta(bool segundoLayout)
         try {
             TParametrosEtiquetaList parametros;
             MontaParametrosZPL(*this, layout.field(QStringLiteral("SQL")).toString(), parametros);
-            impressa = ImprimeEtiquetaZPL(parametros, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, chave, QString());
+            impressa = ImprimeEtiquetaZPL(parametros, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, chave, QString(),
+                                          AvisoNaMensagemPadrao(20).get());
+        } catch (const EsperaImpressoraRespondida &) {
+            // The operator has seen why: the label is not printed.
         } catch (const std::exception &erro) {
             exibeMensagem(QString::fromStdString(erro.what()), 20);
         }
@@ -194,7 +198,7 @@ bool TGeraEtiquetaTesteira::imprimeLayoutFixo(const Query &layout, double chave)
 
     if (Impressaodll) {
         try {
-            EnviaParaPorta(texto, etiqueta.portaImpressora);
+            EnviaParaPorta(texto, etiqueta.portaImpressora, AvisoNaMensagemPadrao(20).get());
             return true;
         } catch (const std::exception &) {
             return false;

@@ -75,7 +75,7 @@ void atribuiParametros(Query &dados, const QStringList &nomes, const TParametros
 } // namespace
 
 bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString &porta, const QString &sqlOverride,
-                        double idLayout, const QString &resolucao)
+                        double idLayout, const QString &resolucao, AvisoImpressora *aviso)
 {
     const QString id = textoId(idLayout);
     const QString resolucaoUsada = resolucao.isEmpty() ? resolucaoDaEstacao() : resolucao;
@@ -99,7 +99,7 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &parametros, const QString
     atribuiParametros(dados, parseSqlParameters(dados.sql()).writtenNames, parametros, id);
     dados.open();
     for (dados.first(); !dados.eof(); dados.next()) {
-        EnviaParaPorta(PreencheModeloZPL(modelo, dados), porta);
+        EnviaParaPorta(PreencheModeloZPL(modelo, dados), porta, aviso);
         SetaDataUtilizacaoLayout(QStringLiteral("Data_Base"), idLayout);
     }
     return true;

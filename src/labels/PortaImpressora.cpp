@@ -1,6 +1,7 @@
 #include "labels/PortaImpressora.h"
 
 #include "core/StationError.h"
+#include "labels/EsperaImpressora.h"
 #include "labels/ImpressoraTexto.h"
 #include "labels/SpoolImpressora.h"
 
@@ -49,6 +50,7 @@ public:
 
     void abre() override
     {
+        socket_.abort();
         socket_.connectToHost(host_, porta_);
         if (!socket_.waitForConnected(esperaConexaoMs))
             throw FalhaPorta(EtapaPorta::Abertura, socket_.errorString());
@@ -76,12 +78,38 @@ private:
     QTcpSocket socket_;
 };
 
+bool portaRede(const QString &porta)
+{
+    return porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
+}
+
 std::unique_ptr<SaidaImpressora> saidaRede(const QString &porta)
 {
     const QUrl url(porta);
     if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
         throw FalhaPorta(EtapaPorta::Vinculo, QStringLiteral("endereço de impressora inválido"));
     return std::make_unique<SaidaRede>(url.host(), quint16(url.port()));
+}
+
+void escreveNaRede(SaidaImpressora &saida, const QUrl &url, const QByteArray &bytes, AvisoImpressora &aviso)
+{
+    const auto consulta = [&] { return ConsultaStatusRede(url.host(), quint16(url.port()), EsperaStatusImpressoraMs()); };
+    CausaImpressora causa = consulta();
+    for (;;) {
+        AguardaImpressora(causa, consulta, aviso);
+        try {
+            EscrevePorta(saida, bytes);
+            return;
+        } catch (const FalhaPorta &falha) {
+            // Once connected the printer may hold the label: only a connection never made is
+            // tried again, and only while the printer reports why.
+            if (falha.etapa() != EtapaPorta::Abertura)
+                throw;
+            causa = consulta();
+            if (causa == CausaImpressora::Nenhuma)
+                throw;
+        }
+    }
 }
 
 } // namespace
@@ -106,7 +134,7 @@ std::unique_ptr<SaidaImpressora> VinculaPorta(const QString &porta, bool textoNa
 {
     if (textoNaImpressora)
         return SaidaImpressoraTexto(codificacao);
-    if (porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
+    if (portaRede(porta))
         return saidaRede(porta);
     if (porta.trimmed().isEmpty())
         throw FalhaPorta(EtapaPorta::Vinculo, QStringLiteral("porta vazia"));
@@ -128,18 +156,29 @@ void EscrevePorta(SaidaImpressora &saida, const QByteArray &bytes)
     saida.fecha();
 }
 
-void EnviaParaPorta(const QString &texto, const QString &porta)
+void EscreveQuandoPronta(SaidaImpressora &saida, const QString &porta, const QByteArray &bytes, AvisoImpressora *aviso)
+{
+    if (!aviso || !portaRede(porta)) {
+        EscrevePorta(saida, bytes);
+        return;
+    }
+    escreveNaRede(saida, QUrl(porta), bytes, *aviso);
+}
+
+void EnviaParaPorta(const QString &texto, const QString &porta, AvisoImpressora *aviso)
 {
     if (texto.trimmed().isEmpty())
         return;
     if (porta.toUpper() == QLatin1String("GENERIC")) {
+        if (aviso)
+            AguardaFilaCups(ImpressoraDoSpool(QStringLiteral("Generic")).nome, aviso);
         if (!EnviaParaSpoolRaw(QStringLiteral("Generic"), texto))
             throw StationError(MensagemFalhaPorta(EtapaPorta::Vinculo, porta));
         return;
     }
     try {
         const std::unique_ptr<SaidaImpressora> saida = VinculaPorta(porta, porta == QLatin1String("TSPRN"));
-        EscrevePorta(*saida, (texto + QStringLiteral("\r\n")).toUtf8());
+        EscreveQuandoPronta(*saida, porta, (texto + QStringLiteral("\r\n")).toUtf8(), aviso);
     } catch (const FalhaPorta &falha) {
         throw StationError(MensagemFalhaPorta(falha.etapa(), porta));
     }

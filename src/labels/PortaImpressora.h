@@ -41,11 +41,21 @@ enum class CodificacaoPorta { Utf8, Ansi };
 std::unique_ptr<SaidaImpressora> VinculaPorta(const QString &porta, bool textoNaImpressora,
                                               CodificacaoPorta codificacao = CodificacaoPorta::Utf8);
 
+class AvisoImpressora;
+
 // Sends a label held in memory to a port: blank text sends nothing; "GENERIC" (any case) goes to
 // the spooler as a RAW document; "TSPRN" prints on the selected printer; anything else is opened
 // by name. The text is written in UTF-8 followed by CR LF. Raises StationError with the port
-// messages.
-void EnviaParaPorta(const QString &texto, const QString &porta);
+// messages. With an aviso, a network printer or the spooler's queue that reports a cause gets the
+// label only once it is ready (EscreveQuandoPronta).
+void EnviaParaPorta(const QString &texto, const QString &porta, AvisoImpressora *aviso = nullptr);
 
 // Writes bytes through an output, closing it also when writing failed; raises FalhaPorta.
 void EscrevePorta(SaidaImpressora &saida, const QByteArray &bytes);
+
+// EscrevePorta for the port text the output was bound to. With an aviso and a network printer
+// ("tcp://"), the printer is asked its host status before and again when the connection cannot
+// be made; while it reports a cause the operator sees it (raises EsperaImpressoraRespondida when
+// the operator answers first). Bytes go out once: only a connection that was never made is tried
+// again.
+void EscreveQuandoPronta(SaidaImpressora &saida, const QString &porta, const QByteArray &bytes, AvisoImpressora *aviso);

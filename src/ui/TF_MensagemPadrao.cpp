@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
 
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent) : QDialog(parent)
 {
@@ -75,9 +79,8 @@ void TF_MensagemPadrao::showEvent(QShowEvent *event)
 
 namespace {
 
-void exibeNaInterface(const QString &mensagem, int tamanhoFonte, bool disparaSomErro)
+void preparaMensagem(TF_MensagemPadrao &F_MensagemPadrao, const QString &mensagem, int tamanhoFonte, bool disparaSomErro)
 {
-    TF_MensagemPadrao F_MensagemPadrao;
     QFont fonte = F_MensagemPadrao.lblMsg->font();
     fonte.setPointSize(tamanhoFonte > 0 ? tamanhoFonte : fonte.pointSize());
     F_MensagemPadrao.lblMsg->setFont(fonte);
@@ -86,7 +89,19 @@ void exibeNaInterface(const QString &mensagem, int tamanhoFonte, bool disparaSom
     F_MensagemPadrao.btnSim->hide();
     F_MensagemPadrao.btnNao->hide();
     F_MensagemPadrao.btnOk->show();
+}
+
+void exibeNaInterface(const QString &mensagem, int tamanhoFonte, bool disparaSomErro)
+{
+    TF_MensagemPadrao F_MensagemPadrao;
+    preparaMensagem(F_MensagemPadrao, mensagem, tamanhoFonte, disparaSomErro);
     MessageBoxes::execDialog(F_MensagemPadrao);
+}
+
+bool naInterface()
+{
+    QCoreApplication *aplicacao = QCoreApplication::instance();
+    return !aplicacao || QThread::currentThread() == aplicacao->thread();
 }
 
 } // namespace
@@ -100,4 +115,98 @@ void ExibeMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool dispara
     }
     QMetaObject::invokeMethod(
         aplicacao, [&] { exibeNaInterface(mensagem, tamanhoFonte, disparaSomErro); }, Qt::BlockingQueuedConnection);
+}
+
+// Shared by the caller and the user-interface thread, which may still hold it after the caller
+// has gone.
+struct MensagemPadraoAberta::Estado {
+    std::mutex mutex;
+    std::condition_variable mudou;
+    TF_MensagemPadrao *janela = nullptr;   // while it is shown
+    bool fechar = false;                   // the caller closes it (or it must not be shown)
+    bool terminou = false;
+    std::optional<int> resposta;           // the operator's
+
+    // Runs on the user-interface thread.
+    void exibe(const QString &mensagem, int tamanhoFonte, bool disparaSomErro)
+    {
+        TF_MensagemPadrao F_MensagemPadrao;
+        preparaMensagem(F_MensagemPadrao, mensagem, tamanhoFonte, disparaSomErro);
+        {
+            std::lock_guard trava(mutex);
+            if (fechar) {
+                terminou = true;
+                mudou.notify_all();
+                return;
+            }
+            janela = &F_MensagemPadrao;
+        }
+        // The caller's close is looked for from within the window's own event loop: a close
+        // that came while the window was still being shown would not end that loop.
+        QTimer fechamento(&F_MensagemPadrao);
+        QObject::connect(&fechamento, &QTimer::timeout, &F_MensagemPadrao, [this, &F_MensagemPadrao] {
+            std::lock_guard trava(mutex);
+            if (fechar)
+                F_MensagemPadrao.done(QDialog::Rejected);
+        });
+        fechamento.start(20);
+        const int resultado = MessageBoxes::execDialog(F_MensagemPadrao);
+        std::lock_guard trava(mutex);
+        janela = nullptr;
+        if (!fechar)
+            resposta = resultado;
+        terminou = true;
+        mudou.notify_all();
+    }
+};
+
+MensagemPadraoAberta::MensagemPadraoAberta(const QString &mensagem, int tamanhoFonte, bool disparaSomErro)
+    : estado_(std::make_shared<Estado>())
+{
+    if (naInterface()) {
+        estado_->exibe(mensagem, tamanhoFonte, disparaSomErro);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [estado = estado_, mensagem, tamanhoFonte, disparaSomErro] { estado->exibe(mensagem, tamanhoFonte, disparaSomErro); },
+        Qt::QueuedConnection);
+}
+
+MensagemPadraoAberta::~MensagemPadraoAberta()
+{
+    fecha();
+}
+
+void MensagemPadraoAberta::alteraTexto(const QString &mensagem)
+{
+    if (naInterface())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [estado = estado_, mensagem] {
+            std::lock_guard trava(estado->mutex);
+            if (estado->janela)
+                estado->janela->lblMsg->setText(mensagem.trimmed());
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<int> MensagemPadraoAberta::aguardaResposta(int ms)
+{
+    std::unique_lock trava(estado_->mutex);
+    estado_->mudou.wait_for(trava, std::chrono::milliseconds(ms), [this] { return estado_->terminou; });
+    return estado_->resposta;
+}
+
+void MensagemPadraoAberta::fecha()
+{
+    {
+        std::lock_guard trava(estado_->mutex);
+        if (estado_->terminou)
+            return;
+        estado_->fechar = true;
+    }
+    std::unique_lock trava(estado_->mutex);
+    estado_->mudou.wait(trava, [this] { return estado_->terminou; });
 }

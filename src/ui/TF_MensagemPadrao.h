@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -39,3 +40,25 @@ private:
 // Shows the standard message modally with an OK button. Callable from any thread: a worker
 // thread waits while the user-interface thread shows it.
 void ExibeMensagemPadrao(const QString &mensagem, int tamanhoFonte, bool disparaSomErro);
+
+// The standard message with an OK button, shown while the calling thread goes on: a worker thread
+// asks the user-interface thread to show it and may change its text, close it, or wait for the
+// operator's answer. Made on the user-interface thread it is shown modally at once, so it comes
+// back answered. Closed (if still shown) on destruction.
+class MensagemPadraoAberta {
+public:
+    MensagemPadraoAberta(const QString &mensagem, int tamanhoFonte, bool disparaSomErro);
+    ~MensagemPadraoAberta();
+    MensagemPadraoAberta(const MensagemPadraoAberta &) = delete;
+    MensagemPadraoAberta &operator=(const MensagemPadraoAberta &) = delete;
+
+    void alteraTexto(const QString &mensagem);
+    // Waits at most that long for the operator: the window's result once answered.
+    std::optional<int> aguardaResposta(int ms);
+    // Closes the message unless the operator answered it, and waits until it is gone.
+    void fecha();
+
+private:
+    struct Estado;
+    std::shared_ptr<Estado> estado_;
+};

@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // A queue of the private CUPS scheduler (scripts/cups-start.sh) whose device is a listener on
@@ -39,6 +42,27 @@ public:
     }
 
     ImpressoraRedeDeTeste &impressora() { return impressora_; }
+    const QString &nome() const { return nome_; }
+    // The queue's printer-state-reasons, as a backend that watches the printer sets them.
+    void defineRazoes(const char *razao) const
+    {
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                         nome_.toUtf8().constData());
+        ipp_t *pedido = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+        ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(pedido, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons", nullptr, razao);
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/admin/"));
+        EXPECT_LE(cupsLastError(), IPP_STATUS_OK_EVENTS_COMPLETE) << cupsLastErrorString();
+    }
+    // cupsdisable / cupsenable: the queue stops (paused) or goes on.
+    void executa(const char *programa) const
+    {
+        QProcess processo;
+        processo.start(QLatin1String(programa), {nome_});
+        processo.waitForFinished(30000);
+        EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+    }
     // The queue stays installed but refuses every new job.
     void recusaTrabalhos() const
     {
@@ -171,6 +195,46 @@ TEST_F(SpoolImpressoraTest, GenericWhoseQueueRefusesTheJobIsAFailedOutput)
     EXPECT_EQ(mensagens.vistas()[0].texto, QString::fromUtf8("Problemas ao abrir conexão com a porta Generic da impressora !"));
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
     EXPECT_TRUE(padrao.impressora().documentos().isEmpty());
+}
+
+// A queue that reports paper out or is paused gets the job only once it is ready again; the
+// operator sees why meanwhile and the message closes by itself.
+TEST_F(SpoolImpressoraTest, AQueueThatIsNotReadyGetsThePrintFileOnceItIsReady)
+{
+    const struct {
+        const char *nome;
+        std::function<void(const FilaCups &)> para;
+        std::function<void(const FilaCups &)> volta;
+        const char *mensagem;
+    } casos[] = {
+        {"SemPapel", [](const FilaCups &f) { f.defineRazoes("media-empty-error"); }, [](const FilaCups &f) { f.defineRazoes("none"); },
+         "Impressora sem papel"},
+        {"Pausa", [](const FilaCups &f) { f.executa("cupsdisable"); }, [](const FilaCups &f) { f.executa("cupsenable"); },
+         "Impressora em pausa"},
+    };
+    const QString arquivo = arquivoDeImpressao("etiqueta_5", "A\r\nB\r\n");
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FilaCups padrao(nome(caso.nome), true);
+        caso.para(padrao);
+        MensagensAbertas mensagens([&](const QString &texto, TF_MensagemPadrao &) {
+            if (texto == QString::fromUtf8(caso.mensagem))
+                caso.volta(padrao);
+        });
+        TGeraEtiquetaTesteira thread(TEtiqueta{}, false);
+        std::atomic<int> resultado = -1;
+        // The routine runs as on a label thread, away from the user-interface thread.
+        std::thread rotina([&] { resultado = thread.ImprimeArquivoSpool(arquivo, QString()); });
+        const bool acabou = esperaCondicao([&] { return resultado != -1; }, 60000);
+        rotina.join();
+        ASSERT_TRUE(acabou);
+
+        EXPECT_EQ(resultado, 0);
+        EXPECT_EQ(mensagens.vistas(), QStringList{QString::fromUtf8(caso.mensagem)});
+        EXPECT_EQ(mensagens.resultados(), QList<int>{QDialog::Rejected}) << "the message closed by itself";
+        ASSERT_TRUE(recebeu(padrao, 1));
+        EXPECT_EQ(padrao.impressora().documentos(), QList<QByteArray>{"A\r\nB\r\n"});
+    }
 }
 
 TEST_F(SpoolImpressoraTest, TsprnPrintsTheTextAsPagesOnTheSelectedPrinter)

@@ -85,19 +85,29 @@ TEST_F(TGeraEtiquetaTesteiraTest, ZplFailuresAreShownAndAMissingLayoutEndsTheJob
 {
     MensagensDeTeste mensagens;
     const double layout = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});
-    const QString recusada = portaRecusada();
-    TEtiqueta recusa = jobZpl(recusada, layout);
+    const QString semPasta = QStringLiteral("/nonexistent/lp0");
+    TEtiqueta recusa = jobZpl(semPasta, layout);
     recusa.qtdEtiquetas = 2;
     EXPECT_FALSE(executa(recusa).retornoValidacaoTesteira);
-    TEtiqueta semLayout = jobZpl(recusada, 987654321);
+    TEtiqueta semLayout = jobZpl(semPasta, 987654321);
     semLayout.qtdEtiquetas = 2;
     executa(semLayout);
+    // A network printer that refuses names the cause; the operator's OK leaves the label unprinted.
+    const QString recusada = portaRecusada();
+    TEtiqueta naoResponde = jobZpl(recusada, layout);
+    naoResponde.qtdEtiquetas = 2;
+    EXPECT_FALSE(executa(naoResponde).retornoValidacaoTesteira);
 
     const QList<MensagemOperador> vistas = mensagens.vistas();
-    ASSERT_EQ(vistas.size(), 3);   // one per failed cycle; the missing layout ends its job at once
-    EXPECT_EQ(vistas[0].texto, QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(recusada));
+    ASSERT_EQ(vistas.size(), 5);   // one per failed cycle; the missing layout ends its job at once
+    EXPECT_EQ(vistas[0].texto, QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(semPasta));
     EXPECT_EQ(vistas[0].tamanhoFonte, 20);
+    EXPECT_EQ(vistas[1].texto, vistas[0].texto);
     EXPECT_EQ(vistas[2].texto, QStringLiteral("Verifique a existência do Layout Informado(987654321)!"));
+    for (int i = 3; i < 5; ++i) {
+        EXPECT_EQ(vistas[i].texto, QStringLiteral("Impressora não responde"));
+        EXPECT_EQ(vistas[i].tamanhoFonte, 20);
+    }
 }
 
 TEST_F(TGeraEtiquetaTesteiraTest, PortJobsNeverInterleaveAndATerminationRequestStopsBeforeTheNextCycle)

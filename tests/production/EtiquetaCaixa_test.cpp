@@ -4,6 +4,7 @@
 #include "support/EtiquetasDaEstacao.h"
 
 #include "support/QtPrinters.h"
+#include "support/SimuladorImpressora.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,37 @@ TEST_F(EtiquetaCaixaTest, ARecordedBoxHasItsLabelPrintedAndTheSuccessAnswer)
     EXPECT_TRUE(etiqueta.contains(QStringLiteral("^FDPICANHA BOVINA RESFRIADA^FS"))) << etiqueta.toStdString();
     EXPECT_TRUE(etiqueta.contains(QStringLiteral("^FD00000777^FS"))) << etiqueta.toStdString();
     EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
+}
+
+// The network printer's port is closed when a good box comes: the station tells the operator,
+// and once the printer is back the label goes out and the line gets its answer, nobody touching
+// the message.
+TEST_F(EtiquetaCaixaTest, ABoxWaitsForAPrinterThatDoesNotRespondAndTheLineMovesOnByItself)
+{
+    SimuladorImpressora simulador;
+    ASSERT_TRUE(simulador.iniciado()) << simulador.falha().toStdString();
+    simulador.comando(QStringLiteral("offline"));
+    ASSERT_TRUE(simulador.esperaEvento(QStringLiteral("printer_sim: offline")));
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = '%1' "
+                                      "where estacao = 'DEMO-STATION'").arg(simulador.porta()));
+    EstacaoEmTeste estacao(registraCaixa(990103, QStringLiteral("00000779")));
+    MensagensAbertas mensagens([&](const QString &texto, TF_MensagemPadrao &) {
+        if (texto == QStringLiteral("Impressora não responde"))
+            simulador.comando(QStringLiteral("online"));
+    });
+    std::optional<ControladorTorfresma> controlador;
+    inicia(estacao, controlador);
+
+    ASSERT_TRUE(controlador->envia(QStringLiteral("0000001230000003003R1012%18400g")));
+    ASSERT_TRUE(esperaCondicao([&] { return controlador->socket().bytesAvailable() > 0; }, 60000));
+    EXPECT_EQ(controlador->socket().readAll(), toWindows1252(QStringLiteral("200: Transação OK")));
+    EXPECT_EQ(mensagens.vistas(), QStringList{QStringLiteral("Impressora não responde")});
+    EXPECT_EQ(mensagens.resultados(), QList<int>{QDialog::Rejected}) << "the message closed by itself";
+    ASSERT_TRUE(simulador.esperaEvento(QStringLiteral("printer_sim: label 1 ")));
+    const QList<QByteArray> etiquetas = simulador.etiquetas();
+    ASSERT_EQ(etiquetas.size(), 1);
+    EXPECT_TRUE(etiquetas[0].contains("^FD00000779^FS")) << etiquetas[0].toStdString();
+    EXPECT_TRUE(impressora.documentos().isEmpty());
 }
 
 // On a line with a controller the station's printer port is read once per run, as the loaded

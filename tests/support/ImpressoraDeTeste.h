@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QLabel>
 #include <QList>
+#include <QTimer>
 #include <QString>
 
 #include <arpa/inet.h>
@@ -18,11 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 // A network label printer on loopback: accepts connections on its own thread and keeps the
-// bytes of each connection as one received document.
+// bytes of each connection as one received document. It answers the host status query ~HS as a
+// ready printer; a connection that only asked it is no document.
 class ImpressoraRedeDeTeste {
 public:
     ImpressoraRedeDeTeste()
@@ -73,9 +76,20 @@ private:
             QByteArray recebido;
             char buffer[4096];
             ssize_t lidos;
-            while ((lidos = ::read(conexao, buffer, sizeof buffer)) > 0)
+            bool consultado = false;
+            while ((lidos = ::read(conexao, buffer, sizeof buffer)) > 0) {
                 recebido.append(buffer, lidos);
+                for (qsizetype em; (em = recebido.indexOf("~HS")) >= 0; consultado = true) {
+                    recebido.remove(em, 3);
+                    static const char pronta[] = "\x02" "014,0,0,1218,000,0,0,0,000,0,0,0\x03\r\n"
+                                                 "\x02" "001,0,0,0,0,2,6,0,00000000,1,000\x03\r\n"
+                                                 "\x02" "1234,0\x03\r\n";
+                    (void)!::write(conexao, pronta, sizeof pronta - 1);
+                }
+            }
             ::close(conexao);
+            if (consultado && recebido.isEmpty())
+                continue;
             {
                 std::lock_guard trava(mutex_);
                 documentos_ << recebido;
@@ -134,5 +148,66 @@ public:
 private:
     mutable std::mutex mutex_;
     QList<MensagemOperador> vistas_;
+    MessageBoxes::ScopedAnswerer answerer_;
+};
+
+// Lets each standard message stay open as a real window until the label thread closes it or the
+// test answers it. When a message is shown, quandoAberta runs (on the user-interface thread, with
+// the message's text and window): the test's next step, taken once the station shows it waits.
+// A message still open after a generous time is closed as "esgotada" (-2), only so that a broken
+// test does not hang.
+class MensagensAbertas {
+public:
+    using QuandoAberta = std::function<void(const QString &texto, TF_MensagemPadrao &janela)>;
+    static constexpr int esgotada = -2;
+
+    explicit MensagensAbertas(QuandoAberta quandoAberta)
+        : quandoAberta_(std::move(quandoAberta)),
+          answerer_([](const MessageRequest &) { return QMessageBox::Ok; }, [this](QDialog &dialogo) {
+              auto &janela = dynamic_cast<TF_MensagemPadrao &>(dialogo);
+              const QString texto = janela.lblMsg->text();
+              {
+                  std::lock_guard trava(mutex_);
+                  vistas_ << texto;
+              }
+              // The test's step runs from the window's event loop; an answer given while the
+              // window was still being shown (which hides it without ending the loop) is given
+              // again from the loop.
+              QTimer passo;
+              bool deu = false;
+              QObject::connect(&passo, &QTimer::timeout, &janela, [&] {
+                  if (!deu) {
+                      deu = true;
+                      quandoAberta_(texto, janela);
+                  } else if (!janela.isVisible()) {
+                      janela.done(janela.result());
+                  }
+              });
+              passo.start(10);
+              QTimer::singleShot(60000, &janela, [&janela] { janela.done(esgotada); });
+              const int resultado = janela.exec();
+              std::lock_guard trava(mutex_);
+              resultados_ << resultado;
+              return resultado;
+          })
+    {
+    }
+    QStringList vistas() const
+    {
+        std::lock_guard trava(mutex_);
+        return vistas_;
+    }
+    // What each message that has closed ended with, in order.
+    QList<int> resultados() const
+    {
+        std::lock_guard trava(mutex_);
+        return resultados_;
+    }
+
+private:
+    QuandoAberta quandoAberta_;
+    mutable std::mutex mutex_;
+    QStringList vistas_;
+    QList<int> resultados_;
     MessageBoxes::ScopedAnswerer answerer_;
 };
