@@ -484,7 +484,9 @@ void Client::failTooLarge(std::uint32_t requestId, const std::shared_ptr<Pending
 {
     {
         std::lock_guard lock(pendingMutex_);
-        pending_.erase(requestId);
+        // A caller takes its own request off when it wakes; it may not have looked it up yet.
+        if (pending->publish)
+            pending_.erase(requestId);
         std::vector<std::uint8_t>().swap(pending->partial);
         pending->failure = "the answer is larger than the client accepts (" + std::to_string(options_.maxMessageSize)
             + " bytes in at most " + std::to_string(options_.maxChunkCount) + " chunks)";

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -83,6 +86,73 @@ TEST_F(PerifericosThreadLeituraTest, AStationWithoutASerialPortIsWarnedAndDoesNo
     QFile log(StationLog::arquivoAtual());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "a station that starts by itself has only its log";
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8("a execução não foi iniciada: terminal sem porta serial")));
+}
+
+// A network scale: a listener on loopback that, once the station connects, sends its current
+// string over and over, as such a scale does.
+class BalancaDeRede {
+public:
+    explicit BalancaDeRede(QByteArray string) : string_(std::move(string))
+    {
+        servidor_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&servidor_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *conexao = servidor_.nextPendingConnection())
+                conexoes_ << conexao;
+        });
+        QObject::connect(&envio_, &QTimer::timeout, [this] {
+            for (QTcpSocket *conexao : std::as_const(conexoes_))
+                if (conexao->state() == QAbstractSocket::ConnectedState)
+                    conexao->write(string_);
+        });
+        envio_.start(10);
+    }
+    quint16 porta() const { return servidor_.serverPort(); }
+    int conexoes() const { return int(conexoes_.size()); }
+    void setString(QByteArray string) { string_ = std::move(string); }
+
+private:
+    QTcpServer servidor_;
+    QList<QTcpSocket *> conexoes_;   // children of the listener
+    QTimer envio_;
+    QByteArray string_;
+};
+
+// The station's default scale is the network item: a suite of its own, on a database of its own.
+class PerifericosThreadLeituraRedeTest : public PerifericosThreadLeituraTest {};
+
+TEST_F(PerifericosThreadLeituraRedeTest, NetworkScaleIsConnectedAtSetUpAndItsStringsWeighTheBoxes)
+{
+    PtyPair leitor;
+    ASSERT_TRUE(leitor.pronto());
+    MapaPortasCom portas({{2, leitor.b()}});
+    BalancaDeRede balanca("\x02" "E012345");
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca_item set padrao = 0 where id_parametro_balanca_item = 1"));
+    database().execute(QStringLiteral("update xerma_pcp.parametro_balanca_item set padrao = 1, ip_porta = %1"
+                                      " where id_parametro_balanca_item = 2")
+                           .arg(balanca.porta()));
+
+    EstacaoEmTeste estacao;
+    estacao.selecionaLinha(QStringLiteral("LINHA 4 - LEITOR E BALANCA"));
+    estacao.clicaInicio();
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor))
+        << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(estacao.mensagens().isEmpty()) << estacao.mensagens().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(esperaCondicao([&] { return balanca.conexoes() == 1; }));
+
+    escreve(leitor.a(), "0000000020000004009R1012%\r");
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas().size() == 1; }));
+    EXPECT_EQ(estacao.caixasProduzidas(), QStringList{QStringLiteral("0000000020000004009R1012%12345g")});
+
+    // The scale now weighs the next box: its new string is the weight, not the last one.
+    balanca.setString("\x02" "E020500");
+    ASSERT_TRUE(esperaCondicao([&] {
+        return estacao.janela().handOver().value(HandOverFields::RetornossClientBalanca).contains(QStringLiteral("E020500"));
+    }));
+    ASSERT_TRUE(estacao.aguardaProntaParaCaixa(HandOverFields::RetornoComPortLeitor));
+    escreve(leitor.a(), "0000000020000004010R1012%\r");
+    ASSERT_TRUE(esperaCondicao([&] { return estacao.caixasProduzidas().size() == 2; }));
+    EXPECT_EQ(estacao.caixasProduzidas().at(1), QStringLiteral("0000000020000004010R1012%20500g"));
+    EXPECT_EQ(balanca.conexoes(), 1);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/Encoding.h"
 #include "lines/HandOverFields.h"
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -189,6 +191,61 @@ TEST_F(TorfresmaServerConexoesTest, OverlongTextIsCutAndWhatFollowsUntilTheReply
     EXPECT_EQ(linhasLog(QStringLiteral("acima de 4000 bytes")), 2);
     EXPECT_TRUE(servidor.envia("200", versao));
     EXPECT_EQ(controlador.resposta(), QByteArray("200"));
+}
+
+// After a power loss the controller connects again while its old connection, with a box
+// unanswered, still stands open at the station.
+TEST_F(TorfresmaServerConexoesTest, ControllerThatReconnectsIsAnsweredOnTheNewConnectionAndTheOldOneGetsNothing)
+{
+    const QByteArray sucesso = toWindows1252(QStringLiteral("200: Transação OK"));
+    Controlador antigo("127.0.0.2", servidor.porta());
+    ASSERT_TRUE(antigo.conectado());
+    const quint64 respondida = envia(antigo, "0000000010000003001R1012%10250g");
+    ASSERT_TRUE(servidor.envia(sucesso, respondida));
+    ASSERT_EQ(antigo.resposta(), sucesso);
+    const quint64 semResposta = envia(antigo, "0000000010000003002R1012%10250g");
+
+    Controlador novo("127.0.0.2", servidor.porta());
+    ASSERT_TRUE(novo.conectado());
+    ASSERT_TRUE(esperaCondicao([&] { return linhasLog(QStringLiteral("substituída")) == 1; }));
+    EXPECT_TRUE(antigo.fechado());
+    EXPECT_EQ(servidor.conexoes(), 1);
+
+    // The box of the old connection: its reply has nowhere to go, least of all the new one.
+    EXPECT_FALSE(servidor.envia(sucesso, semResposta));
+    const quint64 doNovo = envia(novo, "0000000010000003003R1012%10250g");
+    const QByteArray erro = toWindows1252(QStringLiteral("400: ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)"));
+    EXPECT_TRUE(servidor.envia(erro, doNovo));
+    EXPECT_EQ(novo.resposta(), erro);
+    EXPECT_TRUE(antigo.socket.readAll().isEmpty());
+}
+
+TEST_F(TorfresmaServerConexoesTest, ReplyWithNoConnectionFailsAndTheNextControllerIsAnswered)
+{
+    const QByteArray sucesso = toWindows1252(QStringLiteral("200: Transação OK"));
+    EXPECT_FALSE(servidor.envia(sucesso, 0)) << "no text came yet";
+    const QByteArray leitura = "0000000010000003001R1012%10250g";
+    quint64 perdida = 0;
+    {
+        Controlador controlador("127.0.0.2", servidor.porta());
+        ASSERT_TRUE(controlador.conectado());
+        perdida = envia(controlador, leitura);
+        controlador.socket.abort();
+        ASSERT_TRUE(esperaCondicao([&] { return servidor.conexoes() == 0; }));
+    }
+    EXPECT_FALSE(servidor.envia(sucesso, perdida));
+    // Once the closed connection is deleted too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(servidor.envia(sucesso, perdida));
+    EXPECT_TRUE(servidor.isActive());
+
+    // The controller comes back and sends the same box again: a new text, answered on its connection.
+    Controlador controlador("127.0.0.2", servidor.porta());
+    ASSERT_TRUE(controlador.conectado());
+    const quint64 versao = envia(controlador, leitura);
+    EXPECT_FALSE(servidor.envia(sucesso, perdida));
+    EXPECT_TRUE(servidor.envia(sucesso, versao));
+    EXPECT_EQ(controlador.resposta(), sucesso);
 }
 
 } // namespace

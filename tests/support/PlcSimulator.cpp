@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTcpServer>
 
+#include <signal.h>
+
 namespace {
 
 constexpr int startAttempts = 3;
@@ -126,10 +128,24 @@ int PlcSimulator::count(const QString &prefix)
     return total;
 }
 
+void PlcSimulator::pause()
+{
+    if (process_.state() != QProcess::NotRunning && ::kill(pid_t(process_.processId()), SIGSTOP) == 0)
+        paused_ = true;
+}
+
+void PlcSimulator::resume()
+{
+    if (paused_ && process_.state() != QProcess::NotRunning)
+        ::kill(pid_t(process_.processId()), SIGCONT);
+    paused_ = false;
+}
+
 void PlcSimulator::stop()
 {
     if (process_.state() == QProcess::NotRunning)
         return;
+    resume();   // a held process takes no SIGTERM
     process_.closeWriteChannel();
     process_.terminate();   // the simulator shuts its server down on SIGTERM
     if (!process_.waitForFinished(15000)) {

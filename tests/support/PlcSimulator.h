@@ -38,6 +38,10 @@ public:
     int count(const QString &prefix);
     // Stops the server; its clients see the connection go.
     void stop();
+    // Holds the server's process still (SIGSTOP): its connections stay open and nothing is
+    // answered; what clients send waits in the network until resume() (SIGCONT).
+    void pause();
+    void resume();
     // Starts a stopped simulator again on the same port, with its tags as at a first start;
     // the events start over. False when it does not listen again.
     bool restart();
@@ -56,4 +60,5 @@ private:
     QString failure_;
     quint16 port_ = 0;
     bool started_ = false;
+    bool paused_ = false;
 };

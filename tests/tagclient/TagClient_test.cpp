@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include <cstring>
+#include <future>
 #include <string>
 
 namespace {
@@ -198,6 +199,39 @@ TEST_F(TagClientTest, RemovingItemsAndGroupAndDisconnectingClosesTheSession)
                      .isEmpty());
     EXPECT_EQ(library.disconnect(connection), 0);
     connection = -1;
+}
+
+// The server takes the write and answers nothing (its process held still): the write fails
+// with its time-out, the connection stays up, and once the server goes on the next write works.
+TEST_F(TagClientTest, AWriteTheServerHoldsFailsWithItsTimeOutAndTheConnectionStays)
+{
+    connectWithGroup();
+    const int ready = library.addItem(connection, group, readyTag);
+    ASSERT_GT(ready, 0) << library.lastError();
+
+    simulator().pause();
+    const TagClientVariant one = textValue("1");
+    // The failure text belongs to the thread that called.
+    auto escrita = std::async(std::launch::async, [&] {
+        const int result = library.write(connection, group, ready, &one, 0);
+        return std::make_pair(result, library.lastError());
+    });
+    // A generous limit, only so that a write without a time-out fails instead of hanging.
+    if (escrita.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        simulator().resume();
+        escrita.wait();
+        FAIL() << "the write did not time out";
+    }
+    const auto [result, failure] = escrita.get();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(failure, "Write: no answer within 3000 ms");
+    EXPECT_EQ(library.connectionState(connection), 1);
+
+    simulator().resume();
+    const TagClientVariant zero = textValue("0");
+    ASSERT_EQ(library.write(connection, group, ready, &zero, 0), 1) << library.lastError();
+    EXPECT_EQ(simulator().value(QStringLiteral("Linha01.ERPDisponivel")), QStringLiteral("0"));
+    EXPECT_EQ(library.connectionState(connection), 1);
 }
 
 TEST(TagClientConnection, AServerThatIsNotThereOrNotNamedGivesNoConnection)

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -328,6 +329,49 @@ TEST(UaClient, AnAnswerOverTheAnnouncedLimitsFailsBeforeItIsWholeAndTheConnectio
         EXPECT_EQ(values[0].value.toText(), "7");
         EXPECT_TRUE(client.isConnected());
     }
+}
+
+// The server holds a request unanswered (its process held still, the connection open): the
+// request fails with its time-out, the session stays, and once the server goes on, its late
+// answer is dropped and the next request gets its own.
+TEST(UaClient, ARequestTheServerHoldsTimesOutAndTheSessionGoesOn)
+{
+    PlcSimulator simulator;
+    ASSERT_TRUE(simulator.started()) << simulator.failure().toStdString();
+    simulator.command(QStringLiteral("set Linha01.Leitura[0] 7"));
+    ASSERT_EQ(simulator.value(QStringLiteral("Linha01.Leitura[0]")), QStringLiteral("7"));
+    ua::Client::Options options;
+    options.requestTimeoutMs = 500;
+    ua::Client client(options);
+    client.connect(simulator.endpoint().toStdString());
+    const ua::NodeId caractere = ua::nodeIdFromItemName("Linha01.Leitura[0]");
+    ASSERT_EQ(client.read({caractere}).at(0).value.toText(), "7");
+
+    simulator.pause();
+    auto lida = std::async(std::launch::async, [&] { return client.read({caractere}); });
+    // A generous limit, only so that a read without a time-out fails instead of hanging.
+    if (lida.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        simulator.resume();
+        lida.wait();
+        FAIL() << "the read did not time out";
+    }
+    try {
+        const std::vector<ua::DataValue> values = lida.get();
+        ADD_FAILURE() << "the held server answered: " << values.at(0).value.toText();
+    } catch (const ua::Error &error) {
+        EXPECT_EQ(error.statusCode(), ua::status::BadTimeout) << error.what();
+        EXPECT_EQ(std::string(error.what()), "Read: no answer within 500 ms");
+    }
+    EXPECT_TRUE(client.isConnected());
+
+    simulator.resume();
+    const std::vector<ua::DataValue> values =
+        client.read({ua::nodeIdFromItemName("Linha01.Identificador"), ua::nodeIdFromItemName("Linha01.ERPDisponivel")});
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].value.toText(), "0");
+    EXPECT_EQ(values[1].value.toText(), "0");
+    EXPECT_EQ(client.read({caractere}).at(0).value.toText(), "7");
+    EXPECT_TRUE(client.isConnected());
 }
 
 } // namespace

@@ -259,4 +259,65 @@ TEST_F(TNumEditTest, OutOfRangeWithoutHandlerBeepsAndNoRangeLetsAnyValueGo)
     EXPECT_TRUE(outro->hasFocus());
 }
 
+// Leaving the field with each value: a range takes its bounds in, and a bound at 0 is a bound.
+TEST_F(TNumEditTest, TheRangeTakesItsBoundsInAndABoundAtZeroStillBounds)
+{
+    const struct {
+        double minimo, maximo, valor;
+        bool sai;
+    } casos[] = {
+        {1, 10, 1, true},      {1, 10, 0.99, false},   {1, 10, 10, true},     {1, 10, 10.01, false},
+        {0, 10, 0, true},      {0, 10, -0.01, false},  {0, 10, 10, true},     {0, 10, 10.01, false},
+        {-5, 0, -5, true},     {-5, 0, -5.01, false},  {-5, 0, 0, true},      {-5, 0, 0.01, false},
+        {-2.5, -1, -2.5, true}, {-2.5, -1, -1, true},  {-2.5, -1, -0.99, false},
+        // Only the lower bound set: nothing lies between it and 0.
+        {5, 0, 5, false},      {5, 0, 0, false},
+        {0, 0, -1000, true},   {0, 0, 1000, true},
+    };
+    int foraDaFaixa = 0;
+    QObject::connect(edit, &TNumEdit::OnOutOfRange, [&] { ++foraDaFaixa; });
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(::testing::Message() << "range " << caso.minimo << ".." << caso.maximo << ", value " << caso.valor);
+        edit->setMinValue(caso.minimo);
+        edit->setMaxValue(caso.maximo);
+        edit->setFocus();
+        edit->setValue(caso.valor);
+        ASSERT_DOUBLE_EQ(edit->Value(), caso.valor);
+        const int antes = foraDaFaixa;
+        outro->setFocus();
+        EXPECT_EQ(outro->hasFocus(), caso.sai);
+        EXPECT_EQ(edit->hasFocus(), !caso.sai);
+        EXPECT_EQ(foraDaFaixa - antes, caso.sai ? 0 : 1);
+    }
+    EXPECT_EQ(edit->bipes, 0);
+}
+
+// The focus going to another window is not leaving the field: an out-of-range value raises
+// nothing then, and is refused when the field is left in its own window.
+TEST_F(TNumEditTest, TheFocusGoingToAnotherWindowRaisesNoOutOfRange)
+{
+    int foraDaFaixa = 0;
+    edit->setMinValue(1);
+    edit->setMaxValue(10);
+    QObject::connect(edit, &TNumEdit::OnOutOfRange, [&] { ++foraDaFaixa; });
+    editaCom(QStringLiteral("0"), 1);
+
+    QWidget outraJanela;
+    auto *campo = new QLineEdit(&outraJanela);
+    outraJanela.show();
+    outraJanela.activateWindow();
+    campo->setFocus();
+    ASSERT_TRUE(esperaCondicao([&] { return outraJanela.isActiveWindow() && campo->hasFocus(); }));
+    EXPECT_EQ(foraDaFaixa, 0);
+    EXPECT_EQ(edit->bipes, 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("0"));
+
+    janela.activateWindow();
+    ASSERT_TRUE(esperaCondicao([&] { return janela.isActiveWindow() && edit->hasFocus(); }));
+    EXPECT_EQ(foraDaFaixa, 0);
+    outro->setFocus();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(foraDaFaixa, 1);
+}
+
 } // namespace
