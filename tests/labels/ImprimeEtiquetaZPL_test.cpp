@@ -6,6 +6,7 @@
 #include "labels/TParametrosEtiqueta.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
+#include "support/FormatSettingsGuard.h"
 #include "labels/ImpressoraDeTeste.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ TEST_F(ImprimeEtiquetaZPLTest, PlaceholdersAreFoundAsWrittenAndReplacedInAnyCase
 {
     const CasoModelo casos[] = {
         {"<<peso>>", "<<peso>>"},                                  // only the column's own spelling is looked for
-        {"<<PESO>>|<<PESO>>", "12#5|12#5"},                        // every occurrence
-        {"<<PESO>>|<<Peso>>", "12#5|12#5"},                        // found as written, replaced in any case
+        {"<<PESO>>|<<PESO>>", "12,5|12,5"},                        // every occurrence
+        {"<<PESO>>|<<Peso>>", "12,5|12,5"},                        // found as written, replaced in any case
         {"<<UNICODE DESCRICAO>>", "AB"},                           // hexadecimal UTF-16LE text decoded
         {"<<SEM_COLUNA>>", "<<SEM_COLUNA>>"},                      // no such column: stays
         {"<<NULO>>-<<DATA>>", "-01/02/2024"},                      // null is empty; midnight has no time
@@ -52,11 +53,16 @@ TEST_F(ImprimeEtiquetaZPLTest, PlaceholdersAreFoundAsWrittenAndReplacedInAnyCase
     linha.setSql(QStringLiteral("SELECT 12.5 \"PESO\", '41004200' \"DESCRICAO\", CAST(NULL AS VARCHAR) \"NULO\", "
                                 "CAST('2024-02-01' AS TIMESTAMP) \"DATA\""));
     linha.open();
-    // Numbers take the process's decimal separator.
-    const QString decimal = Variant(0.5).toString().mid(1, 1);
+    FormatSettingsGuard formatos{FormatSettings{}};
     for (const CasoModelo &caso : casos)
-        EXPECT_EQ(PreencheModeloZPL(QString::fromUtf8(caso.modelo), linha), QString::fromUtf8(caso.esperado).replace(QLatin1Char('#'), decimal))
-            << caso.modelo;
+        EXPECT_EQ(PreencheModeloZPL(QString::fromUtf8(caso.modelo), linha), QString::fromUtf8(caso.esperado)) << caso.modelo;
+
+    // Numbers take the process's decimal separator.
+    FormatSettings ponto;
+    ponto.decimalSeparator = QLatin1Char('.');
+    ponto.thousandSeparator = QLatin1Char(',');
+    FormatSettings::setCurrent(ponto);
+    EXPECT_EQ(PreencheModeloZPL(QStringLiteral("<<PESO>>"), linha), QStringLiteral("12.5"));
 }
 
 TEST_F(ImprimeEtiquetaZPLTest, EveryRowReachesTheNetworkPrinterInUtf8AndStampsTheLayoutEachTime)
@@ -88,7 +94,7 @@ TEST_F(ImprimeEtiquetaZPLTest, NoRowPrintsNothingAndUnknownResolutionPrintsNothi
     const TParametrosEtiquetaList nenhum;
     EXPECT_TRUE(ImprimeEtiquetaZPL(nenhum, impressora.porta(), QString(), semLinhas, QStringLiteral("1")));
     EXPECT_TRUE(ImprimeEtiquetaZPL(nenhum, impressora.porta(), QString(), comLinha, QStringLiteral("4")));
-    EXPECT_TRUE(impressora.documentos().isEmpty());
+    EXPECT_TRUE(impressora.documentosAteAgora().isEmpty());
 }
 
 TEST_F(ImprimeEtiquetaZPLTest, EachFailureRaisesItsMessage)
