@@ -67,8 +67,7 @@ protected:
         controlador.flush();
         EXPECT_TRUE(esperaCondicao([&] { return controlador.bytesAvailable() > 0; }));
         const QByteArray resposta = controlador.readAll();
-        esperaCondicao([&] { return !impressora.documentos().isEmpty(); });
-        return {resposta, int(impressora.documentos().size())};
+        return {resposta, int(impressora.documentosAteAgora().size())};
     }
 
     // A lot entry with the box number, and a production step that leaves for the box's label what
@@ -139,7 +138,7 @@ TEST_F(EtiquetasDaEstacaoTest, TheStationsPrinterPortIsReadOncePerRun)
     inicia(estacao, controlador);
     EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003013R1012%18400g")).first, sucesso);
     EXPECT_EQ(outraImpressora.documentos(1).size(), 1) << "the next run prints at the new port";
-    EXPECT_EQ(impressora.documentos().size(), 2);
+    EXPECT_EQ(impressora.documentosAteAgora().size(), 2);
     EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
 }
 
