@@ -56,13 +56,6 @@ inline HostRun runHost(const QStringList &arguments)
     return finishHost(host);
 }
 
-inline quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 // The station's own log of the day in a folder (empty while there is none).
 inline QString stationLog(const QTemporaryDir &folder)
 {

@@ -5,6 +5,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/Query.h"
 #include "support/ClusterPrivado.h"
+#include "support/PortaLivre.h"
 
 #include <gtest/gtest.h>
 
@@ -146,13 +147,6 @@ Variant valor(DatabaseConnection &banco, const QString &sql)
     return consulta.field(QStringLiteral("valor"));
 }
 
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
-
 // Starts the host program on the demo Torfresma line of the cluster, its log in the given folder.
 void iniciaHospedeiro(QProcess &host, const ClusterPrivado &cluster, const QTemporaryDir &pastaLog,
                       const QStringList &opcoes, const QStringList &configuracao = {})
@@ -216,7 +210,8 @@ TEST_P(ReinicioBancoDadosTest, AStationThatRestartsByItselfAnswersAGoodBoxSoonAf
     ASSERT_TRUE(cluster.pronto()) << cluster.failure().toStdString();
 
     ImpressoraDeRede impressora;
-    const quint16 portaLinha = portaLivre();
+    const PortaLivre portaDaLinha;
+    const quint16 portaLinha = portaDaLinha.numero();
     {
         DatabaseConnection banco(QStringLiteral("CLUSTER_PRIVADO"));
         banco.open(cluster.connectionString());
@@ -288,7 +283,8 @@ TEST(ReinicioBancoDadosCaixaEmCurso, ABoxCutOffHalfWayLeavesNothingAndIsProduced
     ClusterPrivado cluster;
     ASSERT_TRUE(cluster.pronto()) << cluster.failure().toStdString();
     ImpressoraDeRede impressora;
-    const quint16 portaLinha = portaLivre();
+    const PortaLivre portaDaLinha;
+    const quint16 portaLinha = portaDaLinha.numero();
     const QString estadoDaCaixa =
         QStringLiteral("select concat_ws(' | ', (select count(*) from xerma_pcp.lote_entrada where producao = 1),"
                        " (select count(*) from xerma_pcp.lote_separacao),"

@@ -8,6 +8,7 @@
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpBuilders.h"
+#include "support/PortaLivre.h"
 #include "support/ErpTestDatabase.h"
 
 #include "core/QtPrinters.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
-
 class EtiquetasDaEstacaoTest : public ErpDatabaseTest {
 protected:
     void SetUp() override
@@ -34,7 +28,7 @@ protected:
         qputenv("STATION_LOG_PASTA", pasta.path().toLocal8Bit());
         qputenv("TMPDIR", pasta.path().toLocal8Bit());
         qputenv("ClientName", "DEMO-STATION");
-        portaTorfresma = portaLivre();
+        portaTorfresma = portaDaLinha.numero();
         database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null, "
                                           "imprime_etiqueta_erro = 1, id_layout_pre_etq_erro = 3 where id_linha_producao = 3")
                                .arg(portaTorfresma));
@@ -95,6 +89,7 @@ protected:
 
     QTemporaryDir pasta;
     ImpressoraRedeDeTeste impressora;
+    const PortaLivre portaDaLinha;
     quint16 portaTorfresma = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
+#include "support/PortaLivre.h"
 
 #include <QByteArray>
 #include <QLabel>
@@ -120,19 +121,14 @@ private:
     std::thread thread_;
 };
 
-// A free loopback port with nothing listening on it.
-inline QString portaRecusada()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco);
-    socklen_t tamanho = sizeof endereco;
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
-    ::close(s);
-    return QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(endereco.sin_port));
-}
+// A printer port on loopback that refuses every connection while the object lives.
+class ImpressoraRecusada {
+public:
+    QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(porta_.numero()); }
+
+private:
+    PortaRecusada porta_;
+};
 
 struct MensagemOperador {
     QString texto;

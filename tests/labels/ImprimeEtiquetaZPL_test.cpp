@@ -109,7 +109,8 @@ TEST_F(ImprimeEtiquetaZPLTest, EachFailureRaisesItsMessage)
         {.sql = QStringLiteral("SELECT 1 \"A\" FROM dual WHERE :CODIGO_BARRA IS NULL"), .zpl = QStringLiteral("^XA^XZ")});
     const double comPeso = ErpBuilders::criaLayout(
         {.sql = QStringLiteral("SELECT 1 \"A\" FROM dual WHERE :PESO > 0"), .zpl = QStringLiteral("^XA^XZ")});
-    const QString porta = portaRecusada();
+    const ImpressoraRecusada recusada;
+    const QString porta = recusada.porta();
 
     EXPECT_EQ(erroDe([&] { ImprimeEtiquetaZPL(nenhum, porta, {}, 987654321, QStringLiteral("1")); }),
               QStringLiteral("Layout Etiqueta (987654321) não localizado. Por favor verifique."));
@@ -141,7 +142,8 @@ TEST_F(ImprimeEtiquetaZPLTest, ParameterMessagesShowTheNameAsTheSqlWritesIt)
          "Parâmetro (Cracha) informado no SQL do Layout de Etiqueta (%1) não previsto na Rotina de Impressão"},
         {"SELECT 1 \"A\" FROM dual WHERE :Peso > 0", "Atenção Problemas no parâmetro Peso com valor abc e tipo de dados 6"},
     };
-    const QString porta = portaRecusada();
+    const ImpressoraRecusada recusada;
+    const QString porta = recusada.porta();
     for (const auto &caso : casos) {
         const double id = ErpBuilders::criaLayout({.sql = QString::fromUtf8(caso.sql), .zpl = QStringLiteral("^XA^XZ")});
         const QString esperado = QString::fromUtf8(caso.mensagem).replace(QStringLiteral("%1"), idTexto(id));
@@ -152,7 +154,8 @@ TEST_F(ImprimeEtiquetaZPLTest, ParameterMessagesShowTheNameAsTheSqlWritesIt)
 TEST_F(ImprimeEtiquetaZPLTest, APortThatRefusesGivesThePortMessage)
 {
     const double id = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});
-    const QString porta = portaRecusada();
+    const ImpressoraRecusada recusada;
+    const QString porta = recusada.porta();
     EXPECT_EQ(erroDe([&] { ImprimeEtiquetaZPL({}, porta, {}, id, QStringLiteral("1")); }),
               QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta));
 }

@@ -166,7 +166,8 @@ TEST_F(TGeraEtiquetaTesteiraTest, ZplFailuresAreShownAndAMissingLayoutEndsTheJob
 {
     MensagensDeTeste mensagens;
     const double layout = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});
-    const QString recusada = portaRecusada();
+    const ImpressoraRecusada impressoraRecusada;
+    const QString recusada = impressoraRecusada.porta();
     TEtiqueta recusa = jobZpl(recusada, layout);
     recusa.qtdEtiquetas = 2;
     EXPECT_FALSE(executa(recusa).retornoValidacaoTesteira);

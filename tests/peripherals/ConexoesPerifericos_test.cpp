@@ -1,4 +1,5 @@
 #include "peripherals/ConexoesPerifericos.h"
+#include "support/PortaLivre.h"
 
 #include "core/QtPrinters.h"
 
@@ -271,12 +272,8 @@ TEST(ConexoesPerifericosRede, NetworkScaleClientConnectsAndIsChecked)
 TEST(ConexoesPerifericosRede, UnreachableNetworkScaleIsReportedWithItsAddress)
 {
     MensagensRegistradas mensagens;
-    quint16 portaLivre;
-    {
-        QTcpServer temporario;
-        ASSERT_TRUE(temporario.listen(QHostAddress::LocalHost));
-        portaLivre = temporario.serverPort();
-    }
+    const PortaRecusada recusada;
+    const quint16 portaLivre = recusada.numero();
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.balancaIP = "127.0.0.1";

@@ -4,6 +4,7 @@
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpTestDatabase.h"
+#include "support/PortaLivre.h"
 
 #include "station/EstacaoEmTeste.h"
 
@@ -12,13 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
 
 // The running station with the real production steps, on the demo lines.
 class ProducaoEstacaoTest : public ErpDatabaseTest {
@@ -60,7 +54,7 @@ protected:
     quint16 portaTorfresma()
     {
         if (portaTorfresma_ == 0) {
-            portaTorfresma_ = portaLivre();
+            portaTorfresma_ = portaDaLinha_.numero();
             database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
                                               " host_automatizacao = null where id_linha_producao = 3").arg(portaTorfresma_));
         }
@@ -76,6 +70,7 @@ protected:
         ASSERT_TRUE(estacao.executando());
     }
 
+    const PortaLivre portaDaLinha_;
     quint16 portaTorfresma_ = 0;
 
 private:

@@ -6,6 +6,7 @@
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
+#include "support/PortaLivre.h"
 
 #include "EstacaoEmTeste.h"
 
@@ -29,13 +30,6 @@ namespace {
 const QString linhaTorfresma = QStringLiteral("LINHA 3 - TORFRESMA");
 const QString linhaAplipack = QStringLiteral("LINHA 2 - APLIPACK");
 const QString linhaSerial = QStringLiteral("LINHA 4 - LEITOR E BALANCA");
-
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
 
 struct LinhaLog {
     QString linha, preEtiqueta, loteEntrada, stringPlc, mensagem, ordem;
@@ -128,7 +122,7 @@ protected:
         tmpdirAnterior = qgetenv("TMPDIR");
         qputenv("TMPDIR", pastaLog.path().toLocal8Bit());
         qputenv("ClientName", "DEMO-STATION");
-        portaTorfresma = portaLivre();
+        portaTorfresma = portaDaLinha.numero();
         database().execute(QStringLiteral("delete from xerma_pcp.producao_automatica"));
         database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
                                           " host_automatizacao = null where id_linha_producao = 3")
@@ -161,6 +155,7 @@ protected:
 
     QTemporaryDir pastaLog;
     QByteArray tmpdirAnterior;
+    const PortaLivre portaDaLinha;
     quint16 portaTorfresma = 0;
 };
 
@@ -442,7 +437,8 @@ TEST_F(TThreadLeituraTest, SecondStartWhileTheWorkerIsBeingBuiltIsIgnored)
 
 TEST_F(TThreadLeituraTest, EachWorkersStopEndsOnlyThatWorker)
 {
-    const quint16 portaSegundo = portaLivre();
+    const PortaLivre segundaLinha;
+    const quint16 portaSegundo = segundaLinha.numero();
     const QString caixa = QStringLiteral("0000000010000003008R1012%10250g");
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaTorfresma);

@@ -2,22 +2,10 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <unistd.h>
 
-namespace {
-
-int portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    return servidor.serverPort();
-}
-
-} // namespace
-
-ClusterPrivado::ClusterPrivado() : porta_(portaLivre())
+ClusterPrivado::ClusterPrivado() : porta_(reserva_.numero())
 {
     if (!pasta_.isValid()) {
         falha_ = QStringLiteral("no temporary folder");

@@ -3,18 +3,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QTcpServer>
 
 namespace {
 
 constexpr int startAttempts = 3;
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 } // namespace
 
@@ -38,7 +30,8 @@ PlcSimulator::~PlcSimulator()
 bool PlcSimulator::start(const QStringList &options)
 {
     options_ = options;
-    return startOn(freePort());
+    reservedPort_ = std::make_unique<PortaLivre>();
+    return startOn(reservedPort_->numero());
 }
 
 bool PlcSimulator::restart()
