@@ -26,6 +26,7 @@
 #include "station/TThreadLeitura.h"
 #include "support/ClusterPrivado.h"
 #include "support/ErpTestDatabase.h"
+#include "support/PortaLivre.h"
 #include "support/RegistroDriverOdbc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
@@ -138,13 +139,6 @@ public:
 private:
     QTcpServer servidor_;
 };
-
-quint16 portaLivre()
-{
-    QTcpServer livre;
-    livre.listen(QHostAddress::LocalHost, 0);
-    return livre.serverPort();
-}
 
 // The ERP database of one setting: the demo line 3 with its pre-labels, the station's printer on
 // loopback, and the history.
@@ -450,7 +444,8 @@ Resultado executaAjuste(const Ajuste &ajuste, ImpressoraDeRede &impressora, bool
         ambiente.emplace(*cluster);
     }
     ErpTestDatabase banco(QStringLiteral("BENCH_ADMIN_%1").arg(getpid()));
-    const quint16 portaLinha = portaLivre();
+    const PortaLivre reservaLinha;
+    const quint16 portaLinha = reservaLinha.numero();
     preparaBanco(banco, impressora.porta(), portaLinha);
 
     std::unique_ptr<ProxyAtraso> proxy;

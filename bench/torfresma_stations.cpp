@@ -60,6 +60,7 @@ const int caixasDoHistorico = ambienteInt("BENCH_HISTORICO", 90000);
 struct LinhaDaEstacao {
     double linha = 0;
     double tabela = 0;
+    std::shared_ptr<const PortaLivre> reserva;   // keeps the line's port for the run
     quint16 porta = 0;
     int primeiraPreEtiqueta = 0;
 };
@@ -67,7 +68,8 @@ struct LinhaDaEstacao {
 LinhaDaEstacao criaLinhaDaEstacao(ErpTestDatabase &banco, int indice)
 {
     LinhaDaEstacao criada;
-    criada.porta = portaLivre();
+    criada.reserva = std::make_shared<const PortaLivre>();
+    criada.porta = criada.reserva->numero();
     ErpBuilders::Linha linha;
     linha.descricao = QStringLiteral("LINHA %1 - TORFRESMA").arg(indice + 11);
     linha.fornecedor = QStringLiteral("Torfresma");

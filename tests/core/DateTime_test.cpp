@@ -1,4 +1,5 @@
 #include "core/DateTime.h"
+#include "host/LibraryLifetime.h"
 
 #include "support/FormatSettingsGuard.h"
 #include "support/QtPrinters.h"
@@ -59,11 +60,16 @@ TEST(DateTime, ClockCheckComparesAgainstThreeHours)
         {DateTime::fromParts(2024, 3, 22, 15, 0, 1), true},
         {DateTime::fromParts(2024, 3, 22, 9, 0, 0), false},
         {DateTime::fromParts(2024, 3, 22, 8, 59, 59), true},
+        {DateTime::fromParts(2024, 3, 23, 12, 0, 0), true},   // the same time a day apart
+        {DateTime::fromParts(2024, 3, 21, 12, 0, 0), true},
     };
-    for (const Case &c : cases) {
-        const bool tooFar = c.server - 0.125 > local || c.server + 0.125 < local;
-        EXPECT_EQ(tooFar, c.tooFar) << c.server.toQDateTime().toString().toStdString();
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(!LibraryLifetime::RelogiosConferem(c.server, local), c.tooFar) << c.server.toQDateTime().toString().toStdString();
+
+    // Across midnight: three hours after 22:30 is 01:30 of the next day.
+    const DateTime tarde = DateTime::fromParts(2024, 2, 29, 22, 30, 0);
+    EXPECT_TRUE(LibraryLifetime::RelogiosConferem(DateTime::fromParts(2024, 3, 1, 1, 30, 0), tarde));
+    EXPECT_FALSE(LibraryLifetime::RelogiosConferem(DateTime::fromParts(2024, 3, 1, 1, 30, 1), tarde));
 }
 
 TEST(DateTime, DifferenceIsInDays)

@@ -5,10 +5,30 @@
 #include "db/Query.h"
 #include "support/ErpTestDatabase.h"
 
+#include "support/EsperaCondicao.h"
+
+#include <QFile>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
 namespace {
+
+// Whether a thread of this process sleeps waiting for the mutex at that address: its system
+// call is a futex wait whose first argument is the mutex's word.
+bool dormeNaTrava(pid_t thread, const void *mutex)
+{
+    QFile chamada(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (!chamada.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> campos = chamada.readAll().simplified().split(' ');
+    bool numero = false;
+    return campos.size() > 1 && campos[0].toLong() == SYS_futex
+           && campos[1].mid(2).toULongLong(&numero, 16) == quintptr(mutex) && numero;
+}
 
 class TransactionTest : public ErpDatabaseTest {
 protected:
@@ -59,19 +79,21 @@ TEST_F(TransactionTest, FailureOfALaterStatementLeavesNothing)
 
 TEST_F(TransactionTest, AnotherThreadsStatementWaitsForTheEnd)
 {
+    std::atomic<pid_t> idOutra = 0;
     std::atomic<bool> outraTerminou = false;
     std::thread outra;
     {
         Transaction transacao;
         insere(1, "um");
+        const void *travaConexao = DatabaseConnection::byAlias("Data_Base").lock().mutex();
         outra = std::thread([&] {
+            idOutra = pid_t(::syscall(SYS_gettid));
             insere(2, "dois");
             outraTerminou = true;
         });
-        // The other thread cannot run its statement while the transaction holds the connection.
-        for (int i = 0; i < 20; ++i)
-            std::this_thread::yield();
-        EXPECT_FALSE(outraTerminou);
+        // The other thread's statement waits on the connection's lock while the transaction holds it.
+        EXPECT_TRUE(esperaCondicao([&] { return outraTerminou || (idOutra != 0 && dormeNaTrava(idOutra, travaConexao)); }));
+        EXPECT_FALSE(outraTerminou) << "the other thread's statement ran inside the transaction";
     }   // rolled back: only the other thread's row remains
     outra.join();
     EXPECT_TRUE(outraTerminou);

@@ -1,4 +1,5 @@
 #include "ErpHostProcess.h"
+#include "support/PortaLivre.h"
 #include "HostTestDatabase.h"
 
 #include "core/Encoding.h"
@@ -99,8 +100,10 @@ private:
 
 TEST_F(DuasEstacoesTest, TheSamePreLabelOnTwoStationsAtOnceIsProducedOnce)
 {
-    const quint16 portaA = portaLivre();
-    const quint16 portaB = portaLivre();
+    const PortaLivre linhaA;
+    const PortaLivre linhaB;
+    const quint16 portaA = linhaA.numero();
+    const quint16 portaB = linhaB.numero();
     database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null"
                                       " where id_linha_producao = 3").arg(portaA));
     copiaLinha3ComoLinha5(portaB);

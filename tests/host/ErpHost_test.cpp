@@ -1,4 +1,5 @@
 #include "ErpHostProcess.h"
+#include "support/PortaLivre.h"
 #include "HostTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,8 @@ TEST_F(ErpHostTest, LineIsChosenThroughTheWindowsLineList)
 // SIGTERM, which stops the line and closes the window as the operator would).
 TEST_F(ErpHostTest, ModalStationKeepsRunningAfterItsStartUntilItIsClosed)
 {
-    const quint16 port = portaLivre();
+    const PortaLivre linePort;
+    const quint16 port = linePort.numero();
     database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
                                       " host_automatizacao = null where id_linha_producao = 3")
                            .arg(port));

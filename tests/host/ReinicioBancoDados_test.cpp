@@ -7,6 +7,7 @@
 #include "support/LeituraCaixa.h"
 #include "support/PortaLivre.h"
 #include "support/ClusterPrivado.h"
+#include "support/PortaLivre.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,8 @@ TEST_P(ReinicioBancoDadosTest, AStationThatRestartsByItselfAnswersAGoodBoxSoonAf
     ASSERT_TRUE(cluster.pronto()) << cluster.failure().toStdString();
 
     ImpressoraDeRede impressora;
-    const quint16 portaLinha = portaLivre();
+    const PortaLivre portaDaLinha;
+    const quint16 portaLinha = portaDaLinha.numero();
     {
         DatabaseConnection banco(QStringLiteral("CLUSTER_PRIVADO"));
         banco.open(cluster.connectionString());
@@ -283,7 +285,8 @@ TEST(ReinicioBancoDadosCaixaEmCurso, ABoxCutOffHalfWayLeavesNothingAndIsProduced
     ClusterPrivado cluster;
     ASSERT_TRUE(cluster.pronto()) << cluster.failure().toStdString();
     ImpressoraDeRede impressora;
-    const quint16 portaLinha = portaLivre();
+    const PortaLivre portaDaLinha;
+    const quint16 portaLinha = portaDaLinha.numero();
     const QString estadoDaCaixa =
         QStringLiteral("select concat_ws(' | ', (select count(*) from xerma_pcp.lote_entrada where producao = 1),"
                        " (select count(*) from xerma_pcp.lote_separacao),"

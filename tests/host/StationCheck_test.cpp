@@ -5,6 +5,7 @@
 #include "HostTestDatabase.h"
 #include "support/PtyPair.h"
 #include "support/PlcSimulator.h"
+#include "support/PortaLivre.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,7 @@ TEST_F(StationCheckTest, DatabaseRows)
         Rows rows;
         int exitCode;
     };
+    const PortaRecusada nobodyThere;
     const Case cases[] = {
         {"all set", {}, {}, 0,
          {{"role password", "OK"}, {"database", "OK"}, {"clock", "OK"}, {"station " + station_, "OK"}}, 0},
@@ -163,7 +165,7 @@ TEST_F(StationCheckTest, DatabaseRows)
         {"server clock 2 hours behind", {}, {}, -2.0 / 24, {{"clock", "OK"}}, 0},
         {"database not there", {},
          QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=erp;Username=station;Password=SECRET-42;")
-             .arg(portaLivre()),
+             .arg(nobodyThere.numero()),
          0, {{"database", "FAIL"}}, 1},
     };
     for (const Case &c : cases) {
@@ -234,11 +236,12 @@ TEST_F(StationCheckTest, SerialPortsAndLabelPrinter)
         QString defaultPrinter;
         Rows rows;
     };
+    const PortaRecusada noPrinter;
     const Case cases[] = {
         {pty.a(), QStringLiteral("tcp://127.0.0.1:%1").arg(printer.serverPort()), {},
          {{"serial port " + pty.a(), "OK"}, {"label printer tcp://", "OK"}}},
         {QStringLiteral("COM7"), printerFile_, {}, {{"serial port COM7", "OK"}, {"label printer " + printerFile_, "OK"}}},
-        {folder_.filePath(QStringLiteral("ttyGONE")), QStringLiteral("tcp://127.0.0.1:%1").arg(portaLivre()), {},
+        {folder_.filePath(QStringLiteral("ttyGONE")), QStringLiteral("tcp://127.0.0.1:%1").arg(noPrinter.numero()), {},
          {{"serial port " + folder_.filePath(QStringLiteral("ttyGONE")), "FAIL"}, {"label printer tcp://", "FAIL"}}},
         {{}, folder_.filePath(QStringLiteral("no/such/lp0")), {}, {{"label printer", "FAIL"}}},
         {{}, QStringLiteral("TSPRN"), accepting.name(), {{"label printer TSPRN", "OK"}}},
@@ -270,14 +273,16 @@ TEST_F(StationCheckTest, LineControllerAddresses)
         int port;
         Rows rows;   // items after the line's prefix
     };
+    const PortaRecusada noController;
+    const PortaLivre forTheLine;
     const Case cases[] = {
         {QStringLiteral("Aplipack"), QStringLiteral("127.0.0.1"), controller.serverPort(), {{"(LINHA DE TESTE) Aplipack", "OK"}}},
-        {QStringLiteral("Aplipack"), QStringLiteral("127.0.0.1"), portaLivre(), {{"(LINHA DE TESTE) Aplipack", "FAIL"}}},
-        {QStringLiteral("Torfresma"), QStringLiteral("127.0.0.1"), portaLivre(),
+        {QStringLiteral("Aplipack"), QStringLiteral("127.0.0.1"), noController.numero(), {{"(LINHA DE TESTE) Aplipack", "FAIL"}}},
+        {QStringLiteral("Torfresma"), QStringLiteral("127.0.0.1"), forTheLine.numero(),
          {{"(LINHA DE TESTE) Torfresma port", "OK"}, {"(LINHA DE TESTE) Torfresma peer", "OK"}}},
         {QStringLiteral("Torfresma"), QStringLiteral("localhost"), taken.serverPort(),
          {{"(LINHA DE TESTE) Torfresma port", "FAIL"}, {"(LINHA DE TESTE) Torfresma peer", "OK"}}},
-        {QStringLiteral("Torfresma"), QStringLiteral("no-such-peer.invalid"), portaLivre(),
+        {QStringLiteral("Torfresma"), QStringLiteral("no-such-peer.invalid"), forTheLine.numero(),
          {{"(LINHA DE TESTE) Torfresma port", "OK"}, {"(LINHA DE TESTE) Torfresma peer", "FAIL"}}},
     };
     for (const Case &c : cases) {

@@ -6,6 +6,7 @@
 #include "labels/TParametrosEtiqueta.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
+#include "support/FormatSettingsGuard.h"
 #include "support/ImpressoraDeTeste.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,8 @@ TEST_F(ImprimeEtiquetaZPLTest, PlaceholdersAreFoundAsWrittenAndReplacedInAnyCase
 {
     const CasoModelo casos[] = {
         {"<<peso>>", "<<peso>>"},                                  // only the column's own spelling is looked for
-        {"<<PESO>>|<<PESO>>", "12#5|12#5"},                        // every occurrence
-        {"<<PESO>>|<<Peso>>", "12#5|12#5"},                        // found as written, replaced in any case
+        {"<<PESO>>|<<PESO>>", "12,5|12,5"},                        // every occurrence
+        {"<<PESO>>|<<Peso>>", "12,5|12,5"},                        // found as written, replaced in any case
         {"<<UNICODE DESCRICAO>>", "AB"},                           // hexadecimal UTF-16LE text decoded
         {"<<SEM_COLUNA>>", "<<SEM_COLUNA>>"},                      // no such column: stays
         {"<<NULO>>-<<DATA>>", "-01/02/2024"},                      // null is empty; midnight has no time
@@ -52,11 +53,16 @@ TEST_F(ImprimeEtiquetaZPLTest, PlaceholdersAreFoundAsWrittenAndReplacedInAnyCase
     linha.setSql(QStringLiteral("SELECT 12.5 \"PESO\", '41004200' \"DESCRICAO\", CAST(NULL AS VARCHAR) \"NULO\", "
                                 "CAST('2024-02-01' AS TIMESTAMP) \"DATA\""));
     linha.open();
-    // Numbers take the process's decimal separator.
-    const QString decimal = Variant(0.5).toString().mid(1, 1);
+    FormatSettingsGuard formatos{FormatSettings{}};
     for (const CasoModelo &caso : casos)
-        EXPECT_EQ(PreencheModeloZPL(QString::fromUtf8(caso.modelo), linha), QString::fromUtf8(caso.esperado).replace(QLatin1Char('#'), decimal))
-            << caso.modelo;
+        EXPECT_EQ(PreencheModeloZPL(QString::fromUtf8(caso.modelo), linha), QString::fromUtf8(caso.esperado)) << caso.modelo;
+
+    // Numbers take the process's decimal separator.
+    FormatSettings ponto;
+    ponto.decimalSeparator = QLatin1Char('.');
+    ponto.thousandSeparator = QLatin1Char(',');
+    FormatSettings::setCurrent(ponto);
+    EXPECT_EQ(PreencheModeloZPL(QStringLiteral("<<PESO>>"), linha), QStringLiteral("12.5"));
 }
 
 TEST_F(ImprimeEtiquetaZPLTest, EveryRowReachesTheNetworkPrinterInUtf8AndStampsTheLayoutEachTime)
@@ -88,7 +94,7 @@ TEST_F(ImprimeEtiquetaZPLTest, NoRowPrintsNothingAndUnknownResolutionPrintsNothi
     const TParametrosEtiquetaList nenhum;
     EXPECT_TRUE(ImprimeEtiquetaZPL(nenhum, impressora.porta(), QString(), semLinhas, QStringLiteral("1")));
     EXPECT_TRUE(ImprimeEtiquetaZPL(nenhum, impressora.porta(), QString(), comLinha, QStringLiteral("4")));
-    EXPECT_TRUE(impressora.documentos().isEmpty());
+    EXPECT_TRUE(impressora.documentosAteAgora().isEmpty());
 }
 
 TEST_F(ImprimeEtiquetaZPLTest, EachFailureRaisesItsMessage)
@@ -103,7 +109,8 @@ TEST_F(ImprimeEtiquetaZPLTest, EachFailureRaisesItsMessage)
         {.sql = QStringLiteral("SELECT 1 \"A\" FROM dual WHERE :CODIGO_BARRA IS NULL"), .zpl = QStringLiteral("^XA^XZ")});
     const double comPeso = ErpBuilders::criaLayout(
         {.sql = QStringLiteral("SELECT 1 \"A\" FROM dual WHERE :PESO > 0"), .zpl = QStringLiteral("^XA^XZ")});
-    const QString porta = portaRecusada();
+    const ImpressoraRecusada recusada;
+    const QString porta = recusada.porta();
 
     EXPECT_EQ(erroDe([&] { ImprimeEtiquetaZPL(nenhum, porta, {}, 987654321, QStringLiteral("1")); }),
               QStringLiteral("Layout Etiqueta (987654321) não localizado. Por favor verifique."));
@@ -135,7 +142,8 @@ TEST_F(ImprimeEtiquetaZPLTest, ParameterMessagesShowTheNameAsTheSqlWritesIt)
          "Parâmetro (Cracha) informado no SQL do Layout de Etiqueta (%1) não previsto na Rotina de Impressão"},
         {"SELECT 1 \"A\" FROM dual WHERE :Peso > 0", "Atenção Problemas no parâmetro Peso com valor abc e tipo de dados 6"},
     };
-    const QString porta = portaRecusada();
+    const ImpressoraRecusada recusada;
+    const QString porta = recusada.porta();
     for (const auto &caso : casos) {
         const double id = ErpBuilders::criaLayout({.sql = QString::fromUtf8(caso.sql), .zpl = QStringLiteral("^XA^XZ")});
         const QString esperado = QString::fromUtf8(caso.mensagem).replace(QStringLiteral("%1"), idTexto(id));
@@ -146,7 +154,8 @@ TEST_F(ImprimeEtiquetaZPLTest, ParameterMessagesShowTheNameAsTheSqlWritesIt)
 TEST_F(ImprimeEtiquetaZPLTest, APortThatRefusesGivesThePortMessage)
 {
     const double id = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});
-    const QString porta = portaRecusada();
+    const ImpressoraRecusada recusada;
+    const QString porta = recusada.porta();
     EXPECT_EQ(erroDe([&] { ImprimeEtiquetaZPL({}, porta, {}, id, QStringLiteral("1")); }),
               QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta));
 }

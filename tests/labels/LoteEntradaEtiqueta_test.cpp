@@ -280,7 +280,8 @@ TEST_F(LoteEntradaEtiquetaTest, ASecondCopyMarksItsBoxAndUnmarksItWhenPrintingFa
     EXPECT_EQ(coluna(QStringLiteral("segunda_via"), QStringLiteral("SV-1")).toInt(), 1);
     EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{"^XASV-1^XZ\r\n"});
 
-    segunda.portaImpressora = portaRecusada();
+    const ImpressoraRecusada recusada;
+    segunda.portaImpressora = recusada.porta();
     executa(segunda);
     EXPECT_EQ(coluna(QStringLiteral("segunda_via"), QStringLiteral("SV-1")).toInt(), 0);
     const QString id = QString::number(original.idLoteEntradaGerado.toDouble(), 'f', 0);

@@ -13,6 +13,9 @@
 #include <cups/cups.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,6 +66,14 @@ public:
         processo.waitForFinished(30000);
         EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
     }
+    // The jobs the queue was ever given, ended ones too: none means nothing is on its way.
+    int trabalhos() const
+    {
+        cups_job_t *lista = nullptr;
+        const int quantidade = cupsGetJobs2(CUPS_HTTP_DEFAULT, &lista, nome_.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+        cupsFreeJobs(quantidade, lista);
+        return quantidade;
+    }
     // The queue stays installed but refuses every new job.
     void recusaTrabalhos() const
     {
@@ -83,6 +94,30 @@ private:
 
     QString nome_;
     ImpressoraRedeDeTeste impressora_;
+};
+
+// The spooler sends a "generic" label to the first queue with generic in its name, in the order
+// of the names. Test programs that share the scheduler take turns with such queues while this
+// lives, and name them to come before the queues of programs that do not take turns.
+class VezDasFilasGenericas {
+public:
+    VezDasFilasGenericas()
+        : trava_(QDir(QDir::tempPath())
+                     .filePath(QStringLiteral("erp-cups-generic-%1.lock")
+                                   .arg(QString::fromLatin1(QCryptographicHash::hash(qgetenv("CUPS_SERVER"), QCryptographicHash::Sha1)
+                                                                .toHex()
+                                                                .left(12)))))
+    {
+        trava_.setStaleLockTime(0);   // a lock whose process has ended is stale at once
+        EXPECT_TRUE(trava_.lock()) << "the turn of the generic queues";
+    }
+    static QString nome(const char *base)
+    {
+        return QStringLiteral("0%1_%2").arg(QLatin1String(base)).arg(QCoreApplication::applicationPid());
+    }
+
+private:
+    QLockFile trava_;
 };
 
 class SpoolImpressoraTest : public ::testing::Test {
@@ -112,11 +147,14 @@ protected:
 
 TEST_F(SpoolImpressoraTest, GenericSendsARawDocumentToTheFirstPrinterWithGenericInItsName)
 {
+    const VezDasFilasGenericas vez;
     FilaCups padrao(nome("Padrao"), true);
-    FilaCups generica(nome("Zebra_generic"), false);
+    FilaCups generica(VezDasFilasGenericas::nome("Zebra_generic_a"), false);
+    FilaCups seguinte(VezDasFilasGenericas::nome("Zebra_generic_b"), false);
     EnviaParaPorta(QStringLiteral("^XA^FDAçúcar^FS^XZ"), QStringLiteral("generic"));
     ASSERT_TRUE(recebeu(generica, 1));
     EXPECT_EQ(generica.impressora().documentos()[0], QStringLiteral("^XA^FDAçúcar^FS^XZ").toUtf8());
+    EXPECT_EQ(padrao.trabalhos() + seguinte.trabalhos(), 0) << "the label went to another queue as well";
     EXPECT_TRUE(padrao.impressora().documentos().isEmpty());
 }
 
@@ -177,8 +215,9 @@ TEST_F(SpoolImpressoraTest, GenericWithNoPrinterToSendToIsAFailedOutput)
 TEST_F(SpoolImpressoraTest, GenericWhoseQueueRefusesTheJobIsAFailedOutput)
 {
     MensagensDeTeste mensagens;
+    const VezDasFilasGenericas vez;
     FilaCups padrao(nome("Padrao"), true);
-    FilaCups recusa(nome("Generic_recusa"), false);
+    FilaCups recusa(VezDasFilasGenericas::nome("Generic_recusa"), false);
     recusa.recusaTrabalhos();
     const QString arquivo = arquivoDeImpressao("etiqueta_4", "A\r\n");
 
@@ -194,6 +233,7 @@ TEST_F(SpoolImpressoraTest, GenericWhoseQueueRefusesTheJobIsAFailedOutput)
     ASSERT_EQ(mensagens.vistas().size(), 1);
     EXPECT_EQ(mensagens.vistas()[0].texto, QString::fromUtf8("Problemas ao abrir conexão com a porta Generic da impressora !"));
     EXPECT_EQ(mensagens.vistas()[0].tamanhoFonte, 20);
+    EXPECT_EQ(padrao.trabalhos(), 0) << "the refused label went to the default printer";
     EXPECT_TRUE(padrao.impressora().documentos().isEmpty());
 }
 

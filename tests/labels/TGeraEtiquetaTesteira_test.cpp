@@ -10,8 +10,89 @@
 #include <gtest/gtest.h>
 
 #include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// A printer port that is a FIFO read by the test, holding less than one label: a job writing a
+// label waits inside its cycle, with the port held, until the test reads.
+class PortaFifo {
+public:
+    PortaFifo()
+    {
+        ::mkfifo(caminho().toLocal8Bit().constData(), 0600);
+        leitura_ = ::open(caminho().toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // A writer of the test's own keeps the FIFO from ending between the jobs' labels.
+        escritaPropria_ = ::open(caminho().toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC);
+        ::fcntl(leitura_, F_SETPIPE_SZ, 4096);
+        capacidade_ = ::fcntl(leitura_, F_GETPIPE_SZ);
+    }
+    ~PortaFifo()
+    {
+        ::close(escritaPropria_);
+        ::close(leitura_);
+    }
+    PortaFifo(const PortaFifo &) = delete;
+    PortaFifo &operator=(const PortaFifo &) = delete;
+
+    QString porta() const { return caminho(); }
+    // A writer waits: the pipe is full.
+    bool cheia() const
+    {
+        int guardados = 0;
+        return ::ioctl(leitura_, FIONREAD, &guardados) == 0 && guardados >= capacidade_;
+    }
+    // Takes what the pipe holds.
+    void le()
+    {
+        char buffer[4096];
+        ssize_t lidos;
+        while ((lidos = ::read(leitura_, buffer, sizeof buffer)) > 0)
+            recebido_.append(buffer, lidos);
+    }
+    const QByteArray &recebido() const { return recebido_; }
+
+private:
+    QString caminho() const { return pasta_.filePath(QStringLiteral("lp0")); }
+
+    QTemporaryDir pasta_;
+    int leitura_ = -1;
+    int escritaPropria_ = -1;
+    int capacidade_ = 0;
+    QByteArray recebido_;
+};
+
+// A label many times larger than the pipe of a PortaFifo, of one letter.
+QByteArray etiquetaGrande(char letra)
+{
+    return "^XA" + QByteArray(64 * 1024, letra) + "^XZ";
+}
+
+// What a port received, each run of one byte as the byte and its count: "^XAa*65536^XZ\r\n".
+std::string resumo(const QByteArray &bytes)
+{
+    std::string texto;
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype fim = i;
+        while (fim < bytes.size() && bytes[fim] == bytes[i])
+            ++fim;
+        texto += bytes[i] == '\r' ? std::string("\\r") : bytes[i] == '\n' ? std::string("\\n") : std::string(1, bytes[i]);
+        if (fim - i > 1)
+            texto += "*" + std::to_string(fim - i);
+        i = fim;
+    }
+    return texto;
+}
+
+double layoutDe(const QByteArray &etiqueta)
+{
+    return ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QString::fromLatin1(etiqueta)});
+}
 
 class TGeraEtiquetaTesteiraTest : public ErpDatabaseTest {
 protected:
@@ -93,7 +174,8 @@ TEST_F(TGeraEtiquetaTesteiraTest, ZplFailuresAreShownAndAMissingLayoutEndsTheJob
     semLayout.qtdEtiquetas = 2;
     executa(semLayout);
     // A network printer that refuses names the cause; the operator's OK leaves the label unprinted.
-    const QString recusada = portaRecusada();
+    const ImpressoraRecusada impressoraRecusada;
+    const QString recusada = impressoraRecusada.porta();
     TEtiqueta naoResponde = jobZpl(recusada, layout);
     naoResponde.qtdEtiquetas = 2;
     EXPECT_FALSE(executa(naoResponde).retornoValidacaoTesteira);
@@ -110,20 +192,92 @@ TEST_F(TGeraEtiquetaTesteiraTest, ZplFailuresAreShownAndAMissingLayoutEndsTheJob
     }
 }
 
-TEST_F(TGeraEtiquetaTesteiraTest, PortJobsNeverInterleaveAndATerminationRequestStopsBeforeTheNextCycle)
+// Two port jobs started together on one printer port: the second runs only once the first has
+// released the port, so each job's labels reach the printer whole and together.
+TEST_F(TGeraEtiquetaTesteiraTest, PortJobsNeverInterleave)
+{
+    PortaFifo porta;
+    const QByteArray etiquetaA = etiquetaGrande('a');
+    const QByteArray etiquetaB = etiquetaGrande('b');
+    TEtiqueta a = jobZpl(porta.porta(), layoutDe(etiquetaA));
+    TEtiqueta b = jobZpl(porta.porta(), layoutDe(etiquetaB));
+    a.qtdEtiquetas = b.qtdEtiquetas = 5;
+
+    const auto estadoA = TGeraEtiquetaTesteira::CriarEtq(a, false);
+    const auto estadoB = TGeraEtiquetaTesteira::CriarEtq(b, false);
+    ASSERT_TRUE(esperaCondicao([&] {
+        porta.le();
+        return estadoA->processoTerminado() && estadoB->processoTerminado();
+    }));
+    porta.le();
+
+    const QByteArray todasA = (etiquetaA + "\r\n").repeated(5);
+    const QByteArray todasB = (etiquetaB + "\r\n").repeated(5);
+    const QByteArray recebido = porta.recebido();
+    EXPECT_TRUE(recebido == todasA + todasB || recebido == todasB + todasA) << resumo(recebido);
+}
+
+// A job that prints through the spooler needs no printer port: it runs while a port job waits
+// inside its cycle with the port lock held.
+TEST_F(TGeraEtiquetaTesteiraTest, ASpoolJobDoesNotWaitForThePortLockAnotherJobHolds)
+{
+    PortaFifo porta;
+    const QByteArray etiqueta = etiquetaGrande('a');
+    const auto estadoPorta = TGeraEtiquetaTesteira::CriarEtq(jobZpl(porta.porta(), layoutDe(etiqueta)), false);
+    ASSERT_TRUE(esperaCondicao([&] { return porta.cheia(); })) << "the port job never started writing";
+    const bool portaLivre = TFixCriticalSection::travaPortas().try_lock();
+    if (portaLivre)
+        TFixCriticalSection::travaPortas().unlock();
+    EXPECT_FALSE(portaLivre) << "a port job writes without the port lock";
+
+    ImpressoraRedeDeTeste impressora;
+    TEtiqueta spool = jobZpl(impressora.porta(), layoutDe("^XAspool^XZ"));
+    spool.usaSpoolImpressora = true;
+    const auto estadoSpool = TGeraEtiquetaTesteira::CriarEtq(spool, false);
+    EXPECT_TRUE(esperaCondicao([&] { return estadoSpool->processoTerminado(); }));
+    EXPECT_FALSE(estadoPorta->processoTerminado());
+    EXPECT_EQ(impressora.documentos(1), QList<QByteArray>{"^XAspool^XZ\r\n"});
+
+    ASSERT_TRUE(esperaCondicao([&] {
+        porta.le();
+        return estadoPorta->processoTerminado();
+    }));
+    porta.le();
+    EXPECT_EQ(resumo(porta.recebido()), "^XAa*65536^XZ\\r\\n");
+}
+
+// A termination request while the job waits for the port lock: no cycle starts. One while a
+// cycle prints: that label is finished, the next cycle does not start.
+TEST_F(TGeraEtiquetaTesteiraTest, ATerminationRequestStopsBeforeTheNextCycle)
 {
     ImpressoraRedeDeTeste impressora;
     const double layout = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});
-    std::unique_lock travaDoTeste(TFixCriticalSection::travaPortas());
-    TEtiqueta job = jobZpl(impressora.porta(), layout);
-    job.qtdEtiquetas = 5;
+    {
+        std::unique_lock travaDoTeste(TFixCriticalSection::travaPortas());
+        TEtiqueta job = jobZpl(impressora.porta(), layout);
+        job.qtdEtiquetas = 5;
+        const auto estado = TGeraEtiquetaTesteira::CriarEtq(job, false);
+        estado->solicitaTermino();   // the job waits for the port lock, so no cycle has started
+        travaDoTeste.unlock();
+        EXPECT_TRUE(esperaCondicao([&] { return estado->processoTerminado(); }));
+        EXPECT_TRUE(impressora.documentosAteAgora().isEmpty());
+        EXPECT_TRUE(TFixCriticalSection::travaPortas().try_lock());
+        TFixCriticalSection::travaPortas().unlock();
+    }
+
+    PortaFifo porta;
+    const QByteArray etiqueta = etiquetaGrande('a');
+    TEtiqueta job = jobZpl(porta.porta(), layoutDe(etiqueta));
+    job.qtdEtiquetas = 3;
     const auto estado = TGeraEtiquetaTesteira::CriarEtq(job, false);
-    estado->solicitaTermino();   // the job waits for the port lock, so no cycle has started
-    travaDoTeste.unlock();
-    EXPECT_TRUE(esperaCondicao([&] { return estado->processoTerminado(); }));
-    EXPECT_TRUE(impressora.documentos().isEmpty());
-    EXPECT_TRUE(TFixCriticalSection::travaPortas().try_lock());
-    TFixCriticalSection::travaPortas().unlock();
+    ASSERT_TRUE(esperaCondicao([&] { return porta.cheia(); })) << "the job never started writing";
+    estado->solicitaTermino();
+    ASSERT_TRUE(esperaCondicao([&] {
+        porta.le();
+        return estado->processoTerminado();
+    }));
+    porta.le();
+    EXPECT_EQ(resumo(porta.recebido()), "^XAa*65536^XZ\\r\\n");
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 
-#include "core/NumberPattern.h"
 #include "db/SqlLexer.h"
 #include "labels/ConsultaSaldoRastreio.h"
 #include "support/ImpressoraDeTeste.h"
 #include "support/EsperaCondicao.h"
 #include "support/ErpBuilders.h"
 #include "support/ErpTestDatabase.h"
+#include "support/FormatSettingsGuard.h"
 
 #include "support/QtPrinters.h"
 
@@ -62,8 +62,7 @@ TEST_F(ValidaEtiquetaTest, TheFirstFailingCheckIsTheOnlyMessageWithItsFontSize)
         QString mensagem;
         int fonte;
     };
-    const QString limites = QStringLiteral("Peso inválido!\rDeve estar entre %1 e %2")
-                                .arg(FormatFloat(QStringLiteral("0.000 Kg"), 10), FormatFloat(QStringLiteral("0.000 Kg"), 20));
+    const FormatSettingsGuard formatosDaFabrica{FormatSettings{}};
     const Caso casos[] = {
         {"pieces below the minimum", [](TEtiqueta &e) { e.validaQtdMinima = true; e.qtdPcMinima = 10; e.qtdPC = 9; },
          QStringLiteral("Quantidade inferior à quantidade mínima exigida para cada caixa!\r( Mínimo: 10 )"), 20},
@@ -73,7 +72,7 @@ TEST_F(ValidaEtiquetaTest, TheFirstFailingCheckIsTheOnlyMessageWithItsFontSize)
          QStringLiteral("Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: 5 )"), 20},
         {"weight above the maximum", [](TEtiqueta &e) {
              e.validaPesoMinimoMaximo = true; e.pesoMinimo = 10; e.pesoMaximo = 20; e.pesoLiquido = 20.001; },
-         limites, 23},
+         QStringLiteral("Peso inválido!\rDeve estar entre 10,000 Kg e 20,000 Kg"), 23},
         {"no order", [](TEtiqueta &e) { e.idTabelaPcp = Variant(987654.0); e.qtdPC = 0; },
          QStringLiteral("Ordem de Produção não informada!\rÉ necessário Informar!"), 24},
         {"no pieces", [](TEtiqueta &e) { e.qtdPC = 0; }, QStringLiteral("Informe a Quantidade de Peças!"), 35},
@@ -82,8 +81,8 @@ TEST_F(ValidaEtiquetaTest, TheFirstFailingCheckIsTheOnlyMessageWithItsFontSize)
         {"origin T without factory code, pieces ignored", [](TEtiqueta &e) {
              e.origemProcessoLinha = QStringLiteral("T"); e.imprimeCodigoFabricaCodBar = true; e.qtdPC = 0; },
          QStringLiteral("É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código => 3"), 20},
-        {"expired", [](TEtiqueta &e) { e.dataValidade = DateTime::now() - 1; },
-         QStringLiteral("Data de Validade(%1) inválida!!").arg((DateTime::now() - 1).date().toString()), 20},
+        {"expired", [](TEtiqueta &e) { e.dataValidade = DateTime::fromParts(2020, 1, 31, 14, 5, 0); },
+         QStringLiteral("Data de Validade(31/01/2020) inválida!!"), 20},
     };
     for (const Caso &caso : casos) {
         TEtiqueta job = jobValido();

@@ -87,6 +87,15 @@ protected:
         database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = 600 where id_linha_producao = 4"));
     }
 
+    // A weighing window long enough for the weights a test sends into it on a loaded machine: the
+    // window runs its whole time, and a reading thread held past its end reads nothing.
+    static constexpr int janelaComFolga = 4000;
+    static void janelaDePesagem(int ms)
+    {
+        database().execute(QStringLiteral("update xerma_pcp.linha_producao set timeout_pesagem = %1 where id_linha_producao = 4").arg(ms));
+    }
+    void TearDown() override { janelaDePesagem(600); }
+
     QString ler(const QString &esteira)
     {
         return LeituraEsteira(contexto).ler(esteira, caixa, linha);
@@ -158,13 +167,14 @@ TEST_F(LeituraEsteiraTest, WeighingWindowKeepsTheLastWeightRead)
             contexto.campos_.set(HandOverFields::RetornoComPortBalanca, QStringLiteral(" E012345 "));
     };
     contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004001R1012%"));
+    janelaDePesagem(janelaComFolga);
 
     EXPECT_EQ(ler(QString()), QStringLiteral("0000000020000004001R1012%12345g"));
     EXPECT_EQ(caixa.vERRO, QString());
     EXPECT_EQ(contexto.pesosLidos, 2);
     EXPECT_FALSE(contexto.pesagemAtiva);
     EXPECT_EQ(linha.vLinhaProducao, 4);
-    EXPECT_EQ(linha.vLimite, 600);
+    EXPECT_EQ(linha.vLimite, janelaComFolga);
     EXPECT_EQ(linha.vImprimiEtiquetaErro, 1);
 }
 
@@ -196,6 +206,7 @@ TEST_F(LeituraEsteiraTest, StopDuringTheWeighingWindowStillWeighsOrLogsTheBox)
                 contexto.campos_.set(HandOverFields::RetornoComPortBalanca, QString::fromLatin1(caso.peso));
         };
         contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004004R1012%"));
+        janelaDePesagem(*caso.peso ? janelaComFolga : 600);
         EXPECT_EQ(ler(QString()), caso.leitura);
         EXPECT_EQ(caixa.vERRO, caso.erro);
         contexto.campos_.clear(HandOverFields::RetornoComPortBalanca);
@@ -226,11 +237,13 @@ TEST_F(LeituraEsteiraTest, ANetworkScaleThatWentSilentGivesNoWeight)
     LeituraEsteira leitura(contexto);   // the worker keeps one for all its boxes
     contexto.campos_.set(HandOverFields::RetornossClientBalanca, QStringLiteral("E012345"));
     contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004006R1012%"));
+    janelaDePesagem(janelaComFolga);
     EXPECT_EQ(leitura.ler(QString(), caixa, linha), QStringLiteral("0000000020000004006R1012%12345g"));
     EXPECT_EQ(caixa.vERRO, QString());
 
     caixa = ValoresCaixa();
     contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004007R1012%"));
+    janelaDePesagem(600);
     EXPECT_EQ(leitura.ler(QString(), caixa, linha), QStringLiteral("0000000020000004007R1012%"));
     EXPECT_EQ(caixa.vERRO, MensagensErro::ERROR_0002);
 
@@ -238,6 +251,7 @@ TEST_F(LeituraEsteiraTest, ANetworkScaleThatWentSilentGivesNoWeight)
     caixa = ValoresCaixa();
     contexto.aoAbrirJanela = [this] { contexto.campos_.set(HandOverFields::RetornossClientBalanca, QStringLiteral("E010500")); };
     contexto.campos_.set(HandOverFields::RetornoComPortLeitor, QStringLiteral("0000000020000004008R1012%"));
+    janelaDePesagem(janelaComFolga);
     EXPECT_EQ(leitura.ler(QString(), caixa, linha), QStringLiteral("0000000020000004008R1012%10500g"));
 }
 

@@ -127,8 +127,8 @@ TEST_F(TrocaTagsAsuanTest, StopWritesZeroToTheReadyTagAndDisconnects)
 
 TEST_F(TrocaTagsAsuanTest, AServerThatIsDownGivesTheWarningAndNoWorker)
 {
-    const quint16 porta = portaLivre();
-    qputenv(variavelServidor, QStringLiteral("opc.tcp://127.0.0.1:%1").arg(porta).toUtf8());
+    const PortaRecusada servidorParado;
+    qputenv(variavelServidor, QStringLiteral("opc.tcp://127.0.0.1:%1").arg(servidorParado.numero()).toUtf8());
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaAsuan);
     estacao.clicaInicio();

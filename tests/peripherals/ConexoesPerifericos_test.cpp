@@ -1,4 +1,5 @@
 #include "peripherals/ConexoesPerifericos.h"
+#include "support/PortaLivre.h"
 
 #include "support/QtPrinters.h"
 
@@ -272,7 +273,8 @@ TEST(ConexoesPerifericosRede, NetworkScaleClientConnectsAndIsChecked)
 TEST(ConexoesPerifericosRede, UnreachableNetworkScaleIsReportedWithItsAddress)
 {
     MensagensRegistradas mensagens;
-    const quint16 porta = portaLivre();
+    const PortaRecusada recusada;
+    const quint16 portaLivre = recusada.numero();
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.balancaIP = "127.0.0.1";

@@ -4,10 +4,17 @@
 #include "db/Query.h"
 #include "support/MensagensRegistradas.h"
 #include "peripherals/PortaSerial.h"
+#include "support/EsperaCondicao.h"
 #include "support/PtyPair.h"
 #include "support/ErpTestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -52,6 +59,20 @@ protected:
         return p;
     }
 
+    // The scale's text waits at the station's end of the pair: the detection listens on each
+    // port for a moment only, less than socat may take to pass bytes on a loaded machine.
+    static bool textoEsperaEm(const QString &dispositivo)
+    {
+        return esperaCondicao([&] {
+            const int fd = ::open(QFile::encodeName(dispositivo).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+            int esperando = 0;
+            const bool ha = fd >= 0 && ::ioctl(fd, FIONREAD, &esperando) == 0 && esperando > 0;
+            if (fd >= 0)
+                ::close(fd);
+            return ha;
+        });
+    }
+
     std::unique_ptr<PtyPair> ptys[3] = {std::make_unique<PtyPair>(), std::make_unique<PtyPair>(),
                                         std::make_unique<PtyPair>()};
     MapaPortasCom mapa{{1, ptys[0]->b()}, {2, ptys[1]->b()}, {3, ptys[2]->b()}};
@@ -61,6 +82,7 @@ protected:
 TEST_F(DeteccaoPortaSerialTest, ScaleAnsweringOnTheThirdPortIsFoundAndStored)
 {
     EscritorContinuo balanca(ptys[2]->a(), "\x02" "E001234\r");
+    ASSERT_TRUE(textoEsperaEm(ptys[2]->b()));
     PortaSerial porta;
     porta.setPorta("COM1");
 
@@ -75,6 +97,7 @@ TEST_F(DeteccaoPortaSerialTest, ScaleAnsweringOnTheThirdPortIsFoundAndStored)
 TEST_F(DeteccaoPortaSerialTest, ScaleAnsweringOnItsOwnPortStoresNothing)
 {
     EscritorContinuo balanca(ptys[1]->a(), "E001234\r");
+    ASSERT_TRUE(textoEsperaEm(ptys[1]->b()));
     PortaSerial porta;
     porta.setPorta("COM2");
 
@@ -122,6 +145,7 @@ TEST_F(DeteccaoPortaSerialTest, TestReturnsWhatCameOrNothing)
     EXPECT_TRUE(porta.isOpen());
 
     escreve(ptys[0]->a(), "\x02" "E0012,5\xe7");
+    ASSERT_TRUE(textoEsperaEm(ptys[0]->b()));
     EXPECT_EQ(TestaPortaSerial(&porta, "COM1").left(7), QString::fromUtf8("\x02" "E0012,"));
 }
 

@@ -80,7 +80,7 @@ TEST_F(EtiquetaCaixaTest, ABoxWaitsForAPrinterThatDoesNotRespondAndTheLineMovesO
     const QList<QByteArray> etiquetas = simulador.etiquetas();
     ASSERT_EQ(etiquetas.size(), 1);
     EXPECT_TRUE(etiquetas[0].contains("^FD00000779^FS")) << etiquetas[0].toStdString();
-    EXPECT_TRUE(impressora.documentos().isEmpty());
+    EXPECT_TRUE(impressora.documentosAteAgora().isEmpty());
 }
 
 // On a line with a controller the station's printer port is read once per run, as the loaded
@@ -107,7 +107,7 @@ TEST_F(EtiquetaCaixaTest, TheStationsPrinterPortIsReadOncePerRun)
     inicia(estacao, controlador);
     EXPECT_EQ(envia(controlador, QStringLiteral("0000001230000003013R1012%18400g")).first, sucesso);
     EXPECT_EQ(outraImpressora.documentos(1).size(), 1) << "the next run prints at the new port";
-    EXPECT_EQ(impressora.documentos().size(), 2);
+    EXPECT_EQ(impressora.documentosAteAgora().size(), 2);
     EXPECT_TRUE(mensagens.vistas().isEmpty()) << mensagens.vistas().value(0).texto.toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include "production/MensagensErro.h"
 #include "station/ProducaoCaixa.h"
 #include "support/ErpTestDatabase.h"
+#include "support/PortaLivre.h"
 
 #include "support/EstacaoEmTeste.h"
 
@@ -55,7 +56,7 @@ protected:
     quint16 portaTorfresma()
     {
         if (portaTorfresma_ == 0) {
-            portaTorfresma_ = portaLivre();
+            portaTorfresma_ = portaDaLinha_.numero();
             database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
                                               " host_automatizacao = null where id_linha_producao = 3").arg(portaTorfresma_));
         }
@@ -71,6 +72,7 @@ protected:
         ASSERT_TRUE(estacao.executando());
     }
 
+    const PortaLivre portaDaLinha_;
     quint16 portaTorfresma_ = 0;
 
 private:

@@ -1,8 +1,13 @@
 #include "StationWindowFixture.h"
 
+#include "station/AutomationLogModel.h"
+
 #include <QComboBox>
 #include <QImage>
+#include <QTableView>
 #include <QToolButton>
+
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +45,24 @@ TEST_F(StationWindowScreenshotTest, RendersTheWindowWithADayOfRows)
     janela.controle<QToolButton>("btnatualizar")->click();
     processaEventos();
 
+    // The grid holds the day's rows, newest first, and every one of them is in the picture.
+    auto *grade = janela.controle<QTableView>("cxGrid1");
+    ASSERT_NE(grade, nullptr);
+    const QAbstractItemModel &modelo = *grade->model();
+    QStringList linhas;
+    for (int linha = 0; linha < modelo.rowCount(); ++linha)
+        linhas << modelo.index(linha, AutomationLogModel::Serial).data().toString() + QLatin1Char(' ')
+                      + modelo.index(linha, AutomationLogModel::Mensagem).data().toString().section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("9001 Gerado Lote Entrada"), QStringLiteral("9001 ERROR_0009"),
+                                   QStringLiteral("9002 Gerado Lote Entrada"), QStringLiteral(" ERROR_0004"),
+                                   QStringLiteral("9002 ERROR_0005"), QStringLiteral("9001 Gerado Lote Entrada")}));
+    ASSERT_GT(modelo.rowCount(), 0);
+    EXPECT_TRUE(grade->viewport()->rect().contains(grade->visualRect(modelo.index(modelo.rowCount() - 1, 0))));
+
     const QImage imagem = janela->grab().toImage();
     EXPECT_FALSE(imagem.isNull());
-    EXPECT_TRUE(mensagens.textos().isEmpty()) << mensagens.textos().join('\n').toStdString();
+    EXPECT_EQ(imagem.size(), janela->size() * janela->devicePixelRatio());
+    EXPECT_TRUE(mensagens.textos().isEmpty()) << mensagens.textos().join(QLatin1Char(10)).toStdString();
     const QString destino = qEnvironmentVariable("STATION_SCREENSHOT");
     if (!destino.isEmpty()) {
         EXPECT_TRUE(imagem.save(destino, "PNG")) << destino.toStdString();

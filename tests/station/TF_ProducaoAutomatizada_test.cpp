@@ -1,6 +1,7 @@
 #include "support/EsperaCondicao.h"
 #include "StationWindowFixture.h"
 
+#include "station/AutomationLogModel.h"
 #include "station/IdleStationWorker.h"
 
 #include <QCheckBox>
@@ -304,6 +305,24 @@ TEST_F(TF_ProducaoAutomatizadaTest, WorkerStatusTextsAndGridRefreshReachTheWindo
     emit fabrica.criados[0]->statusText(QStringLiteral("ERP Disponível - Aguardando Retorno..."));
     processaEventos();
     EXPECT_EQ(estado(janela).status, QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+
+    // A box the worker has just logged reaches the grid with the worker's refresh.
+    const auto *grade = janela.controle<AutomationLogModel>("MainTable");
+    ASSERT_NE(grade, nullptr);
+    auto mensagensDaGrade = [grade] {
+        QStringList textos;
+        for (int linha = 0; linha < grade->rowCount(); ++linha)
+            textos << grade->index(linha, AutomationLogModel::Mensagem).data().toString();
+        return textos;
+    };
+    database().execute(QStringLiteral("insert into xerma_pcp.producao_automatica (id_producao_automatica, id_linha_producao,"
+                                      " data_criacao, mensagem_erro) values (29601, 91, xerma.sysdate(), 'Caixa do worker')"));
+    processaEventos();
+    EXPECT_FALSE(mensagensDaGrade().contains(QStringLiteral("Caixa do worker"))) << "the grid refreshed on its own";
+    emit fabrica.criados[0]->executaBotaoAtualizar();
+    EXPECT_TRUE(esperaCondicao([&] { return mensagensDaGrade().contains(QStringLiteral("Caixa do worker")); }))
+        << mensagensDaGrade().join(QLatin1Char('|')).toStdString();
+    database().execute(QStringLiteral("delete from xerma_pcp.producao_automatica where id_producao_automatica = 29601"));
 }
 
 // A stopped worker finishes its box with the window's line and process queries: the line list

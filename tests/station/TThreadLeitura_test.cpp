@@ -8,6 +8,7 @@
 #include "production/StationLog.h"
 #include "lines/TorfresmaServer.h"
 #include "support/ErpTestDatabase.h"
+#include "support/PortaLivre.h"
 
 #include "support/EstacaoEmTeste.h"
 
@@ -91,7 +92,7 @@ protected:
         tmpdirAnterior = qgetenv("TMPDIR");
         qputenv("TMPDIR", pastaLog.path().toLocal8Bit());
         qputenv("ClientName", "DEMO-STATION");
-        portaTorfresma = portaLivre();
+        portaTorfresma = portaDaLinha.numero();
         database().execute(QStringLiteral("delete from xerma_pcp.producao_automatica"));
         database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1,"
                                           " host_automatizacao = null where id_linha_producao = 3")
@@ -124,6 +125,7 @@ protected:
 
     QTemporaryDir pastaLog;
     QByteArray tmpdirAnterior;
+    const PortaLivre portaDaLinha;
     quint16 portaTorfresma = 0;
 };
 
@@ -405,7 +407,8 @@ TEST_F(TThreadLeituraTest, SecondStartWhileTheWorkerIsBeingBuiltIsIgnored)
 
 TEST_F(TThreadLeituraTest, EachWorkersStopEndsOnlyThatWorker)
 {
-    const quint16 portaSegundo = portaLivre();
+    const PortaLivre segundaLinha;
+    const quint16 portaSegundo = segundaLinha.numero();
     const QString caixa = QStringLiteral("0000000010000003008R1012%10250g");
     EstacaoEmTeste estacao;
     estacao.selecionaLinha(linhaTorfresma);

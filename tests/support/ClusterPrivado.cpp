@@ -4,15 +4,10 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 
 #include <unistd.h>
 
-namespace {
-
-} // namespace
-
-ClusterPrivado::ClusterPrivado() : porta_(portaLivre())
+ClusterPrivado::ClusterPrivado() : porta_(reserva_.numero())
 {
     if (!pasta_.isValid()) {
         falha_ = QStringLiteral("no temporary folder");

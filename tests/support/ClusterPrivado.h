@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PortaLivre.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -39,6 +41,7 @@ private:
     bool script(const QString &comando);
 
     QTemporaryDir pasta_;
+    PortaLivre reserva_;   // kept from other test programs while the cluster lives
     int porta_ = 0;
     bool pronto_ = false;
     QString falha_;

@@ -24,7 +24,7 @@ protected:
         qputenv("STATION_LOG_PASTA", pasta.path().toLocal8Bit());
         qputenv("TMPDIR", pasta.path().toLocal8Bit());
         qputenv("ClientName", "DEMO-STATION");
-        portaTorfresma = portaLivre();
+        portaTorfresma = portaDaLinha.numero();
         database().execute(QStringLiteral("update xerma_pcp.linha_producao set port_automatizacao = %1, host_automatizacao = null, "
                                           "imprime_etiqueta_erro = 1, id_layout_pre_etq_erro = 3 where id_linha_producao = 3")
                                .arg(portaTorfresma));
@@ -55,11 +55,11 @@ protected:
     {
         EXPECT_TRUE(controlador->envia(leitura));
         const QByteArray resposta = controlador->resposta();
-        esperaCondicao([&] { return !impressora.documentos().isEmpty(); });
-        return {resposta, int(impressora.documentos().size())};
+        return {resposta, int(impressora.documentosAteAgora().size())};
     }
 
     QTemporaryDir pasta;
     ImpressoraRedeDeTeste impressora;
+    const PortaLivre portaDaLinha;
     quint16 portaTorfresma = 0;
 };

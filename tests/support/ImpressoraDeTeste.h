@@ -3,6 +3,7 @@
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
+#include "support/PortaLivre.h"
 
 #include <QByteArray>
 #include <QLabel>
@@ -62,6 +63,27 @@ public:
         chegou_.wait_for(trava, std::chrono::seconds(20), [&] { return documentos_.size() >= esperados; });
         return documentos_;
     }
+    // Every document of the connections made before the call, once all of them have arrived: a
+    // connection of its own goes in after them and the listener takes connections in the order
+    // they were made, so when its marker arrives nothing made earlier is still on its way.
+    QList<QByteArray> documentosAteAgora() const
+    {
+        std::unique_lock trava(mutex_);
+        const int marcas = marcas_;
+        trava.unlock();
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        endereco.sin_port = htons(porta_);
+        const bool enviou = ::connect(s, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco) == 0
+                            && ::write(s, marcador, sizeof marcador) == ssize_t(sizeof marcador);
+        ::close(s);
+        trava.lock();
+        if (enviou)
+            chegou_.wait_for(trava, std::chrono::seconds(20), [&] { return marcas_ > marcas; });
+        return documentos_;
+    }
 
 private:
     void atende()
@@ -92,14 +114,20 @@ private:
                 continue;
             {
                 std::lock_guard trava(mutex_);
-                documentos_ << recebido;
+                if (recebido == QByteArray(marcador, sizeof marcador))
+                    ++marcas_;
+                else
+                    documentos_ << recebido;
             }
             chegou_.notify_all();
         }
     }
 
+    static constexpr char marcador[] = {'\0', 'f', 'i', 'm', '\0'};
+
     int escuta_ = -1;
     quint16 porta_ = 0;
+    int marcas_ = 0;
     std::atomic<bool> parar_ = false;
     mutable std::mutex mutex_;
     mutable std::condition_variable chegou_;
@@ -107,19 +135,14 @@ private:
     std::thread thread_;
 };
 
-// A free loopback port with nothing listening on it.
-inline QString portaRecusada()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr *>(&endereco), sizeof endereco);
-    socklen_t tamanho = sizeof endereco;
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&endereco), &tamanho);
-    ::close(s);
-    return QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(endereco.sin_port));
-}
+// A printer port on loopback that refuses every connection while the object lives.
+class ImpressoraRecusada {
+public:
+    QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(porta_.numero()); }
+
+private:
+    PortaRecusada porta_;
+};
 
 struct MensagemOperador {
     QString texto;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QTcpServer>
 
 #include <signal.h>
 
@@ -35,7 +34,8 @@ PlcSimulator::~PlcSimulator()
 bool PlcSimulator::start(const QStringList &options)
 {
     options_ = options;
-    return startOn(portaLivre());
+    reservedPort_ = std::make_unique<PortaLivre>();
+    return startOn(reservedPort_->numero());
 }
 
 bool PlcSimulator::restart()

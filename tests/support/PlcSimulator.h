@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/PortaLivre.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The Asuan line PLC simulator (tools/plc_sim, an OPC UA server on node-opcua) run for a test:
 // started on a free port of the loopback, driven through its command lines, its events
@@ -58,6 +61,7 @@ private:
     QStringList events_;
     QByteArray pending_;
     QString failure_;
+    std::unique_ptr<PortaLivre> reservedPort_;   // kept from other test programs while the simulator lives
     quint16 port_ = 0;
     bool started_ = false;
     bool paused_ = false;

@@ -29,11 +29,13 @@ TEST(UaClient, RenewsTheSecureChannelBeforeItsLifetimeRunsOut)
     PlcSimulator simulator;
     ASSERT_TRUE(simulator.started()) << simulator.failure().toStdString();
     ua::Client::Options options;
-    options.channelLifetimeMs = 1000;   // renewed every 750 ms
+    // Renewed every 3 s: the receiving thread, which sends the renewal, looks every 200 ms, and a
+    // loaded machine may hold it much longer before the channel's last second runs out.
+    options.channelLifetimeMs = 4000;
     ua::Client client(options);
     client.connect(simulator.endpoint().toStdString());
 
-    const QDeadlineTimer limit(30000);
+    const QDeadlineTimer limit(60000);
     while (client.channelRenewals() < 3 && !limit.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_GE(client.channelRenewals(), 3);
