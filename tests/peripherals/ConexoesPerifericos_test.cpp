@@ -274,7 +274,7 @@ TEST(ConexoesPerifericosRede, UnreachableNetworkScaleIsReportedWithItsAddress)
 {
     MensagensRegistradas mensagens;
     const PortaRecusada recusada;
-    const quint16 portaLivre = recusada.numero();
+    const quint16 porta = recusada.numero();
     TParametrizacaoPeriferico p;
     p.Parametrizado = true;
     p.balancaIP = "127.0.0.1";
