@@ -94,7 +94,7 @@ std::unique_ptr<SaidaImpressora> saidaRede(const QString &porta)
 void escreveNaRede(SaidaImpressora &saida, const QUrl &url, const QByteArray &bytes, AvisoImpressora &aviso)
 {
     const auto consulta = [&] { return ConsultaStatusRede(url.host(), quint16(url.port()), EsperaStatusImpressoraMs()); };
-    CausaImpressora causa = consulta();
+    CausaImpressora causa = FaltaStatusRecente(url.host(), quint16(url.port())) ? CausaImpressora::Nenhuma : consulta();
     for (;;) {
         AguardaImpressora(causa, consulta, aviso);
         try {

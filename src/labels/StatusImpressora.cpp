@@ -5,13 +5,53 @@
 #include <cups/cups.h>
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QTcpSocket>
+
+#include <mutex>
 
 namespace {
 
 // As long as the label's own connection may take.
 constexpr int esperaConexaoMs = 3000;
 constexpr int esperaStatusPadraoMs = 300;
+// How long a printer that gave no host status is taken for one that does not speak it.
+constexpr int esquecimentoSemStatusMs = 60000;
+
+// The printers (host:port) that lately gave no host status within the wait, and until when they
+// are not asked before a label: a printer that does not speak ~HS costs the wait once a minute,
+// not on every label. Shared by the label threads of the process.
+class ImpressorasSemStatus {
+public:
+    static ImpressorasSemStatus &daAplicacao()
+    {
+        static ImpressorasSemStatus impressoras;
+        return impressoras;
+    }
+    bool contem(const QString &endereco)
+    {
+        const std::lock_guard guarda(mutex_);
+        const auto item = ate_.constFind(endereco);
+        return item != ate_.cend() && !item->hasExpired();
+    }
+    void anota(const QString &endereco, bool respondeu)
+    {
+        const std::lock_guard guarda(mutex_);
+        if (respondeu)
+            ate_.remove(endereco);
+        else
+            ate_.insert(endereco, QDeadlineTimer(esquecimentoSemStatusMs));
+    }
+
+private:
+    std::mutex mutex_;
+    QHash<QString, QDeadlineTimer> ate_;
+};
+
+QString enderecoImpressora(const QString &host, quint16 porta)
+{
+    return host + QLatin1Char(':') + QString::number(porta);
+}
 
 // The fields of each <STX>...<ETX> string of the answer; nothing until the third has ended.
 std::optional<QList<QByteArrayList>> stringsDoStatus(const QByteArray &resposta)
@@ -107,7 +147,13 @@ CausaImpressora ConsultaStatusRede(const QString &host, quint16 porta, int esper
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState && !socket.waitForDisconnected(esperaRespostaMs))
         socket.abort();
+    ImpressorasSemStatus::daAplicacao().anota(enderecoImpressora(host, porta), causa.has_value());
     return causa.value_or(CausaImpressora::Nenhuma);
+}
+
+bool FaltaStatusRecente(const QString &host, quint16 porta)
+{
+    return ImpressorasSemStatus::daAplicacao().contem(enderecoImpressora(host, porta));
 }
 
 CausaImpressora CausaDaFilaCups(const QString &estado, const QStringList &razoes)

@@ -20,6 +20,9 @@ std::optional<CausaImpressora> CausaDoStatusHS(const QByteArray &resposta);
 // cannot be reached; Nenhuma also when the printer gives no host status within the wait (a
 // printer that does not speak ~HS takes its labels as before).
 CausaImpressora ConsultaStatusRede(const QString &host, quint16 porta, int esperaRespostaMs);
+// Whether the printer gave no host status within the wait at its last query, less than a minute
+// ago: it is then not asked before a label, only when sending to it fails.
+bool FaltaStatusRecente(const QString &host, quint16 porta);
 
 // The cause a CUPS queue reports: its state ("5" stopped) and its printer-state-reasons.
 CausaImpressora CausaDaFilaCups(const QString &estado, const QStringList &razoes);

@@ -157,7 +157,8 @@ TEST_F(EsperaImpressoraTest, APrintFileWaitsForTheNetworkPrinterAndGoesOutOnce)
 class ImpressoraSemStatusTest : public ErpDatabaseTest {
 };
 
-// A printer that does not answer the host status takes its labels as before, without a message.
+// A printer that does not answer the host status takes its labels as before, without a message,
+// and is not asked again before the next label: it would cost every label the whole wait.
 TEST_F(ImpressoraSemStatusTest, APrinterWithoutHostStatusGetsTheLabelAsBefore)
 {
     SimuladorImpressora simulador({QStringLiteral("--no-host-status")});
@@ -168,12 +169,16 @@ TEST_F(ImpressoraSemStatusTest, APrinterWithoutHostStatusGetsTheLabelAsBefore)
     job.portaImpressora = simulador.porta();
     job.idLayoutImpressao = ErpBuilders::criaLayout({.sql = QStringLiteral("SELECT 1 \"A\" FROM dual"), .zpl = QStringLiteral("^XA<<A>>^XZ")});
     job.numeroCaixa = QStringLiteral("123");
-    const auto estado = TGeraEtiquetaTesteira::CriarEtq(job, false);
-    ASSERT_TRUE(esperaCondicao([&] { return estado->processoTerminado(); }, 60000));
+    for (const char *etiqueta : {"printer_sim: label 1 ", "printer_sim: label 2 "}) {
+        SCOPED_TRACE(etiqueta);
+        const auto estado = TGeraEtiquetaTesteira::CriarEtq(job, false);
+        ASSERT_TRUE(esperaCondicao([&] { return estado->processoTerminado(); }, 60000));
+        EXPECT_TRUE(estado->etiquetaFinal().retornoValidacaoTesteira);
+        ASSERT_TRUE(simulador.esperaEvento(QLatin1String(etiqueta)));
+    }
 
-    EXPECT_TRUE(estado->etiquetaFinal().retornoValidacaoTesteira);
-    ASSERT_TRUE(simulador.esperaEvento(QStringLiteral("printer_sim: label 1 ")));
-    EXPECT_EQ(simulador.etiquetas(), QList<QByteArray>{"^XA1^XZ\r\n"});
+    EXPECT_EQ(simulador.etiquetas(), (QList<QByteArray>{"^XA1^XZ\r\n", "^XA1^XZ\r\n"}));
+    EXPECT_EQ(simulador.eventos().filter(QStringLiteral("printer_sim: host status asked")).size(), 1);
     EXPECT_TRUE(mensagens.vistas().isEmpty());
 }
 

@@ -103,6 +103,8 @@ function serve(socket) {
       if (answersHostStatus) {
         socket.write(hostStatus());
         console.log(`printer_sim: host status ${stateText()}`);
+      } else {
+        console.log('printer_sim: host status asked, not answered');
       }
     }
   });
