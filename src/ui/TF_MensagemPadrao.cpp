@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent) : QDialog(parent)
 {
@@ -68,7 +69,24 @@ void TF_MensagemPadrao::FormShow()
 {
     if (DisparaSomErro)
         somTocado_ = TocaSomErro();
+    exibindo_ = true;
     QCoreApplication::processEvents();
+    exibindo_ = false;
+    // Given again once the modal loop runs.
+    if (const auto resposta = std::exchange(respostaAdiada_, std::nullopt))
+        QMetaObject::invokeMethod(this, [this, resposta] { done(*resposta); }, Qt::QueuedConnection);
+}
+
+// While the window is being shown its modal loop has not started yet: closing it now would hide
+// it and leave that loop, once started, waiting for good. The first answer is kept for the loop.
+void TF_MensagemPadrao::done(int resultado)
+{
+    if (exibindo_) {
+        if (!respostaAdiada_)
+            respostaAdiada_ = resultado;
+        return;
+    }
+    QDialog::done(resultado);
 }
 
 void TF_MensagemPadrao::showEvent(QShowEvent *event)
@@ -141,8 +159,7 @@ struct MensagemPadraoAberta::Estado {
             }
             janela = &F_MensagemPadrao;
         }
-        // The caller's close is looked for from within the window's own event loop: a close
-        // that came while the window was still being shown would not end that loop.
+        // The caller's close (asked from another thread) is looked for from the window's side.
         QTimer fechamento(&F_MensagemPadrao);
         QObject::connect(&fechamento, &QTimer::timeout, &F_MensagemPadrao, [this, &F_MensagemPadrao] {
             std::lock_guard trava(mutex);

@@ -30,11 +30,16 @@ public:
 
     void FormShow();
 
+public slots:
+    void done(int resultado) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     std::optional<SomErro> somTocado_;
+    bool exibindo_ = false;                  // FormShow is letting events through
+    std::optional<int> respostaAdiada_;      // an answer that came meanwhile
 };
 
 // Shows the standard message modally with an OK button. Callable from any thread: a worker

@@ -193,20 +193,8 @@ public:
                   std::lock_guard trava(mutex_);
                   vistas_ << texto;
               }
-              // The test's step runs from the window's event loop; an answer given while the
-              // window was still being shown (which hides it without ending the loop) is given
-              // again from the loop.
-              QTimer passo;
-              bool deu = false;
-              QObject::connect(&passo, &QTimer::timeout, &janela, [&] {
-                  if (!deu) {
-                      deu = true;
-                      quandoAberta_(texto, janela);
-                  } else if (!janela.isVisible()) {
-                      janela.done(janela.result());
-                  }
-              });
-              passo.start(10);
+              // The test's step runs once the window is being shown or from its event loop.
+              QTimer::singleShot(10, &janela, [this, texto, &janela] { quandoAberta_(texto, janela); });
               QTimer::singleShot(60000, &janela, [&janela] { janela.done(esgotada); });
               const int resultado = janela.exec();
               std::lock_guard trava(mutex_);

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -78,6 +80,47 @@ TEST(ExibeMensagemPadraoTest, WorkerThreadReachesTheUserInterfaceThread)
     ASSERT_EQ(vistas.size(), 1);
     EXPECT_TRUE(vistas[0].naInterface);
     EXPECT_EQ(vistas[0].texto, QStringLiteral("do trabalhador"));
+}
+
+// An answer that comes while the window is still being shown (its show handler lets events through
+// before the modal loop runs) still ends the window with that answer.
+TEST(TF_MensagemPadraoTest, AnAnswerGivenWhileTheWindowIsBeingShownEndsItWithThatAnswer)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(TF_MensagemPadrao &)> responde;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"Ok", [](TF_MensagemPadrao &janela) { janela.btnOk->click(); }, QDialog::Accepted},
+        {"Esc", [](TF_MensagemPadrao &janela) { janela.reject(); }, QDialog::Rejected},
+        {"Não", [](TF_MensagemPadrao &janela) { janela.btnNao->click(); }, QMessageBox::No},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TF_MensagemPadrao janela;
+        const int nivelAntes = QThread::currentThread()->loopLevel();
+        bool antesDoLaco = false;
+        // Posted now, it is delivered by the first events let through: those of the show handler.
+        QMetaObject::invokeMethod(
+            &janela,
+            [&] {
+                antesDoLaco = QThread::currentThread()->loopLevel() == nivelAntes;
+                caso.responde(janela);
+            },
+            Qt::QueuedConnection);
+        // Only so that a broken window does not hang the test: shown again and closed from its loop.
+        constexpr int esgotada = -2;
+        QTimer::singleShot(20000, &janela, [&janela] {
+            janela.show();
+            janela.done(esgotada);
+        });
+        const int resultado = janela.exec();
+
+        EXPECT_TRUE(antesDoLaco) << "the answer came from the modal loop, not while being shown";
+        EXPECT_EQ(resultado, caso.resultado);
+        EXPECT_FALSE(janela.isVisible());
+    }
 }
 
 } // namespace
