@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // The p-th percentile (0..1) of the measures, nearest rank.
@@ -33,4 +34,21 @@ inline void dorme(int ms)
     QEventLoop laco;
     QTimer::singleShot(ms, &laco, &QEventLoop::quit);
     laco.exec();
+}
+
+// Runs the event loop (sleeping while nothing happens) until the condition holds, looked at every
+// few milliseconds, or until the time is up; whether it holds.
+inline bool processaAte(const std::function<bool()> &condicao, int limiteMs, int periodoMs = 5)
+{
+    QEventLoop laco;
+    QTimer verificacao;
+    QObject::connect(&verificacao, &QTimer::timeout, &laco, [&] {
+        if (condicao())
+            laco.quit();
+    });
+    QTimer::singleShot(limiteMs, &laco, &QEventLoop::quit);
+    verificacao.start(periodoMs);
+    if (!condicao())
+        laco.exec();
+    return condicao();
 }

@@ -25,6 +25,7 @@
 #include "support/RegistroDriverOdbc.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
+#include "HistoricoLinha.h"
 #include "Medicoes.h"
 #include "SondaHospedeiro.h"
 
@@ -73,46 +74,6 @@ const bool comSonda = !qEnvironmentVariableIsSet("BENCH_SONDA") || qEnvironmentV
 // Good boxes produced before the measured ones.
 const int caixasAquecimento =
     qEnvironmentVariableIsSet("BENCH_AQUECIMENTO") ? qEnvironmentVariableIntValue("BENCH_AQUECIMENTO") : 10;
-
-void preencheHistorico(ErpTestDatabase &banco, int caixas)
-{
-    if (caixas <= 0)
-        return;
-    banco.execute(QStringLiteral(
-        "with h as (select n, localtimestamp(0) - make_interval(days => 1 + n % 30) dia,"
-        "                  nextval('xerma_pcp.sq_lote_entrada') lote,"
-        "                  to_char(nextval('xerma_pcp.sq_numero_caixa'), 'FM00000000') numero"
-        "             from generate_series(1, %1) n),"
-        " pe as (insert into xerma_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, sequencial_produto, id_tabela_pcp,"
-        "                                            amostra, data_criacao)"
-        "        select 2000000 + n, 3, 1, 5003, 'N', dia from h),"
-        " le as (insert into xerma_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, peso, quantidade,"
-        "                                            data_producao, data_validade, producao)"
-        "        select lote, numero, 1, 20.5, 12, dia, dia + interval '30 days', 1 from h)"
-        " insert into xerma_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta,"
-        "                                            id_lote_entrada, data_producao, data_criacao, mensagem_erro)"
-        " select nextval('xerma_pcp.sq_producao_automatica'), 3, 2000000 + n, lote, dia, dia, 'Gerado Lote Entrada' from h")
-                      .arg(caixas));
-    // A plant's tables are vacuumed: the first box should not pay for setting the hint bits of
-    // every history row.
-    banco.execute(QStringLiteral("vacuum analyze"));
-}
-
-// Runs the event loop (sleeping while there is nothing to do) until the condition holds, looking
-// at it every 20 ms, or until the time is up.
-void processaAte(const std::function<bool()> &condicao, int limiteMs)
-{
-    QEventLoop laco;
-    QTimer verificacao;
-    QObject::connect(&verificacao, &QTimer::timeout, &laco, [&] {
-        if (condicao())
-            laco.quit();
-    });
-    QTimer::singleShot(limiteMs, &laco, &QEventLoop::quit);
-    verificacao.start(20);
-    if (!condicao())
-        laco.exec();
-}
 
 // The instants at which the worker held each reading.
 struct Recebidas {
@@ -263,7 +224,7 @@ int main(int argc, char **argv)
                                  " id_tabela_pcp, amostra, data_criacao) select 100000 + n, 3, 1, 5003, 'N', localtimestamp"
                                  " from generate_series(1, %1) n").arg(caixasBoas));
     banco.execute(QStringLiteral("update xerma_pcp.item_tabela_pcp set quantidade_produzir = 100000 where id_item_tabela_pcp = 6005"));
-    preencheHistorico(banco, caixasDoHistorico);
+    preencheHistoricoLinha3(banco, caixasDoHistorico);
 
     Recebidas recebidas;
     std::atomic<bool> producaoReal = false;
@@ -291,7 +252,7 @@ int main(int argc, char **argv)
     janela->HabilitaBotaoInicio();
     janela->btnInicioClick();
     auto *status = janela->findChild<QLineEdit *>(QStringLiteral("edtprogresso"));
-    processaAte([&] { return status->text() == QStringLiteral("ERP Disponível - Aguardando..."); }, 20000);
+    processaAte([&] { return status->text() == QStringLiteral("ERP Disponível - Aguardando..."); }, 20000, 20);
     if (!janela->worker() || !janela->worker()->isRunning()) {
         std::fprintf(stderr, "the station did not start: %s\n", qPrintable(status->text()));
         return 1;
@@ -354,9 +315,9 @@ int main(int argc, char **argv)
         produziu = true;
     });
 
-    processaAte([&] { return conectado.load(); }, 10000);
+    processaAte([&] { return conectado.load(); }, 10000, 20);
     // (a) The worker waits for a box; the process should sleep.
-    processaAte([] { return false; }, 200);
+    processaAte([] { return false; }, 200, 20);
     const double cpuAntes = segundosCpu();
     const Relogio::time_point inicio = Relogio::now();
     dorme(int(std::chrono::milliseconds(esperaOciosa).count()));
@@ -365,7 +326,7 @@ int main(int argc, char **argv)
 
     // (b) Latency of 1,000 readings.
     podeEnviar = true;
-    processaAte([&] { return terminou.load(); }, 120000);
+    processaAte([&] { return terminou.load(); }, 120000, 20);
 
     // (c) Good boxes produced for real.
     std::optional<SondaHospedeiro> sonda;
@@ -373,7 +334,7 @@ int main(int argc, char **argv)
         sonda.emplace();
     producaoReal = true;
     podeProduzir = true;
-    processaAte([&] { return produziu.load(); }, 600000);
+    processaAte([&] { return produziu.load(); }, 600000, 20);
     controlador.join();
     if (sonda) {
         sonda->para();

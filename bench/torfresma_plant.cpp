@@ -32,6 +32,7 @@
 #include "ui/TF_MensagemPadrao.h"
 #include "CapturaCaixas.h"
 #include "HistoricoLinha.h"
+#include "ImpressoraDeRede.h"
 #include "Medicoes.h"
 #include "ProxyAtraso.h"
 
@@ -104,41 +105,6 @@ std::vector<Ajuste> ajustesPedidos()
     }
     return ajustes;
 }
-
-// Runs the event loop until the condition holds (looked at every 5 ms) or the time is up.
-bool processaAte(const std::function<bool()> &condicao, int limiteMs)
-{
-    QEventLoop laco;
-    QTimer verificacao;
-    QObject::connect(&verificacao, &QTimer::timeout, &laco, [&] {
-        if (condicao())
-            laco.quit();
-    });
-    QTimer::singleShot(limiteMs, &laco, &QEventLoop::quit);
-    verificacao.start(5);
-    if (!condicao())
-        laco.exec();
-    return condicao();
-}
-
-// A label printer on loopback that takes whatever it is sent.
-class ImpressoraDeRede {
-public:
-    ImpressoraDeRede()
-    {
-        servidor_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&servidor_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *conexao = servidor_.nextPendingConnection()) {
-                QObject::connect(conexao, &QTcpSocket::readyRead, conexao, [conexao] { conexao->readAll(); });
-                QObject::connect(conexao, &QTcpSocket::disconnected, conexao, &QObject::deleteLater);
-            }
-        });
-    }
-    quint16 porta() const { return servidor_.serverPort(); }
-
-private:
-    QTcpServer servidor_;
-};
 
 // The ERP database of one setting: the demo line 3 with its pre-labels, the station's printer on
 // loopback, and the history.

@@ -17,6 +17,7 @@
 #include "support/ErpTestDatabase.h"
 #include "support/RegistroDriverOdbc.h"
 #include "HistoricoLinha.h"
+#include "ImpressoraDeRede.h"
 #include "Medicoes.h"
 
 #include <QApplication>
@@ -124,25 +125,6 @@ LinhaDaEstacao criaLinhaDaEstacao(ErpTestDatabase &banco, int indice)
                       .arg(preEtiquetasPorEstacao - 1));
     return criada;
 }
-
-// A label printer on loopback that takes whatever it is sent (every station prints there).
-class ImpressoraDeRede {
-public:
-    ImpressoraDeRede()
-    {
-        servidor_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&servidor_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *conexao = servidor_.nextPendingConnection()) {
-                QObject::connect(conexao, &QTcpSocket::readyRead, conexao, [conexao] { conexao->readAll(); });
-                QObject::connect(conexao, &QTcpSocket::disconnected, conexao, &QObject::deleteLater);
-            }
-        });
-    }
-    quint16 porta() const { return servidor_.serverPort(); }
-
-private:
-    QTcpServer servidor_;
-};
 
 // One station: the host program on its line, and what its controller saw.
 class Estacao {
