@@ -145,6 +145,27 @@ bool DatabaseConnection::reestablish(QString *reason)
     }
 }
 
+std::unique_ptr<DatabaseConnection> DatabaseConnection::openLike(const QString &aliasName) const
+{
+    std::function<QString()> origem;
+    std::function<void(DatabaseConnection &)> depoisDeConectar;
+    QStringList parametros;
+    {
+        auto guard = lock();
+        if (!reopenWith_)
+            throw DatabaseError(QStringLiteral("a conexão %1 não tem de onde ser reaberta").arg(aliasName_));
+        origem = reopenWith_;
+        depoisDeConectar = afterConnect_;
+        parametros = params_;
+    }
+    auto outra = std::make_unique<DatabaseConnection>(aliasName);
+    outra->setParams(parametros);
+    outra->setAfterConnect(std::move(depoisDeConectar));
+    outra->connect(origem(), reopenLoginTimeoutSeconds);
+    outra->reopenWith(std::move(origem));
+    return outra;
+}
+
 // The session is gone with the connection: what was prepared and begun in it goes too. An
 // adopted handle stays its owner's.
 void DatabaseConnection::letGoOfHandle()

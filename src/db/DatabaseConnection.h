@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -53,6 +54,10 @@ public:
     // The text may hold a password: it is never logged or shown.
     void reopenWith(std::function<QString()> connectionString) { reopenWith_ = std::move(connectionString); }
     bool canReopen() const { return static_cast<bool>(reopenWith_); }
+    // Opens another connection like this one under another alias: from where this one is
+    // reopened, with its parameters and its after-connect handler. Raises DatabaseError when
+    // there is nowhere to open it from or the database refuses it.
+    std::unique_ptr<DatabaseConnection> openLike(const QString &aliasName) const;
 
     bool isConnected() const { return handle_ != SQL_NULL_HANDLE; }
     bool ownsHandle() const { return static_cast<bool>(ownConnection_); }

@@ -25,7 +25,7 @@ bool senhaPapelValida(const QString &senha)
 TDataModule_Library::TDataModule_Library() : Database1(QStringLiteral("Data_Base"))
 {
     Database1.setParams(parametrosDeProjeto());
-    Database1.setAfterConnect([this](DatabaseConnection &) { Database1AfterConnect(); });
+    Database1.setAfterConnect([this](DatabaseConnection &conexao) { Database1AfterConnect(conexao); });
     DataModuleCreate();
 }
 
@@ -116,40 +116,46 @@ QString TDataModule_Library::CarregaParametrosSessao()
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
-    Query Q_Empresa(Database1.aliasName());
+    SetEmpresa(Database1, codigo_empresa);
+}
+
+void TDataModule_Library::SetEmpresa(DatabaseConnection &conexao, double codigo_empresa)
+{
+    Query Q_Empresa(conexao.aliasName());
     Q_Empresa.setSql(QStringLiteral("BEGIN XERMA.PKG_XERMA.SET_EMPRESA(:empresa); END;"));
     Q_Empresa.bindReal(QStringLiteral("empresa"), codigo_empresa);
     Q_Empresa.exec();
 }
 
-void TDataModule_Library::Database1AfterConnect()
+void TDataModule_Library::Database1AfterConnect(DatabaseConnection &conexao)
 {
-    HabilitaPapelErp();
-    Query Q_Nls(Database1.aliasName(), QStringLiteral("BEGIN XERMA.SET_NLS_PARAMETERS; END;"));
+    HabilitaPapelErp(conexao);
+    Query Q_Nls(conexao.aliasName(), QStringLiteral("BEGIN XERMA.SET_NLS_PARAMETERS; END;"));
     Q_Nls.exec();
-    SetEmpresa(parametroInteiro(QStringLiteral("DEFAULT COMPANY"), 1));
+    const std::optional<qint64> empresa = FormatSettings::current().parseInteger(conexao.param(QStringLiteral("DEFAULT COMPANY")));
+    SetEmpresa(conexao, empresa ? double(*empresa) : 1);
 }
 
 // Enables the ERP role with the installation's role password. Oracle takes the password in the
 // statement itself; PostgreSQL has no password-protected roles, so the ERP database checks the
 // password in a routine of its own before the role is set. The password never reaches a log
 // or a message.
-void TDataModule_Library::HabilitaPapelErp()
+void TDataModule_Library::HabilitaPapelErp(DatabaseConnection &conexao)
 {
     const QString senha = InstallationSettings::value(QStringLiteral("database/role_password"));
     if (!senhaPapelValida(senha))
         throw DatabaseError(QStringLiteral(
             "A senha do papel XERMA_USER não está configurada corretamente (database/role_password)."));
 
-    if (Database1.dialect() == SqlDialect::PostgreSQL) {
-        Query Q_Senha(Database1.aliasName(), QStringLiteral("select xerma.confere_senha_papel_erp(:senha) ok from dual"));
+    if (conexao.dialect() == SqlDialect::PostgreSQL) {
+        Query Q_Senha(conexao.aliasName(), QStringLiteral("select xerma.confere_senha_papel_erp(:senha) ok from dual"));
         Q_Senha.bindText(QStringLiteral("senha"), senha);
         Q_Senha.open();
-        Query Q_Papel(Database1.aliasName(), QStringLiteral("SET ROLE xerma_user"));
+        Query Q_Papel(conexao.aliasName(), QStringLiteral("SET ROLE xerma_user"));
         Q_Papel.exec();
         return;
     }
-    Query Q_Papel(Database1.aliasName(), QStringLiteral("SET ROLE XERMA_USER IDENTIFIED BY ") + senha);
+    Query Q_Papel(conexao.aliasName(), QStringLiteral("SET ROLE XERMA_USER IDENTIFIED BY ") + senha);
     Q_Papel.exec();
 }
 

@@ -48,9 +48,11 @@ public:
 
     // Makes a company the connection's current company.
     void SetEmpresa(double codigo_empresa);
+    static void SetEmpresa(DatabaseConnection &conexao, double codigo_empresa);
 
-    // Runs when this module opens the connection on its own (not for an adopted handle).
-    void Database1AfterConnect();
+    // Runs on every connection opened like the module's own (not for an adopted handle): the
+    // module's connection and the windows' read connections.
+    void Database1AfterConnect(DatabaseConnection &conexao);
 
     int idiomaAtivo() const { return siLangDispatcher_Main.idiomaAtivo; }
     const TraducaoGrade &traducaoGrade() const { return cxLocalizer; }
@@ -62,7 +64,7 @@ private:
     void DataModuleCreate();
     void RestauraIdioma();
     int parametroInteiro(const QString &nome, int padrao) const;
-    void HabilitaPapelErp();
+    static void HabilitaPapelErp(DatabaseConnection &conexao);
 
     DespachanteIdiomas siLangDispatcher_Main;
     TraducaoGrade cxLocalizer;

@@ -80,6 +80,8 @@ public:
     // The start hour "HH24:MI" of the company's production day (empty: midnight).
     QString horaInicioDia(double codigoEmpresa);
     EstatisticasDia le(const FiltroEstatisticas &filtro);
+    // The alias the next statements use.
+    void setAlias(const QString &alias) { alias_ = alias; }
 
     static constexpr const char *textoForaDosTurnos = "Fora dos turnos";
     static constexpr const char *textoTotalDia = "Total do dia";

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTableWidget>
@@ -60,6 +61,7 @@ TF_Estatisticas::TF_Estatisticas(const FiltroEstatisticas &filtro, CorDoCodigo c
     , filtro_(filtro)
     , cor_(std::move(cor))
     , trataErro_(std::move(trataErro))
+    , conexao_(alias)
     , leitura_(alias)
 {
     setObjectName(QStringLiteral("F_Estatisticas"));
@@ -192,8 +194,19 @@ void TF_Estatisticas::setLinha(double idLinhaProducao, double codigoEmpresa, con
 
 bool TF_Estatisticas::atualiza()
 {
+    if (lendo_)
+        return false;
     try {
-        EstatisticasDia e = leitura_.le(filtro_);
+        EstatisticasDia e;
+        {
+            lendo_ = true;
+            const auto fim = qScopeGuard([this] { lendo_ = false; });
+            const FiltroEstatisticas filtro = filtro_;
+            conexao_.le([&](const QString &alias) {
+                leitura_.setAlias(alias);
+                e = leitura_.le(filtro);
+            });
+        }
         mostra(e);
         estatisticas_ = std::move(e);
         lbSituacao->setText(QStringLiteral("Atualizado às ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));

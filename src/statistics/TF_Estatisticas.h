@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ConexaoLeitura.h"
 #include "statistics/EstatisticasDia.h"
 #include "statistics/GraficosEstatisticas.h"
 
@@ -43,13 +44,14 @@ public:
     // The date shown by default: the production day the server's clock is in.
     QDate diaAtual();
 
-    // Reads the day's figures again; false when reading failed (the operator's refresh shows
-    // the error).
+    // Reads the day's figures again, on the window's read connection; false when reading failed
+    // (the operator's refresh shows the error) or another refresh is still reading.
     bool btnAtualizarClick();
     void btnImprimirClick();
     void TimerAtualizaTimer();
 
     const std::optional<EstatisticasDia> &estatisticas() const { return estatisticas_; }
+    const ConexaoLeitura &conexaoLeitura() const { return conexao_; }
     RelatorioEstatisticas &relatorio();
 
 signals:
@@ -70,7 +72,9 @@ private:
     FiltroEstatisticas filtro_;
     CorDoCodigo cor_;
     TrataErro trataErro_;
+    ConexaoLeitura conexao_;
     LeituraEstatisticas leitura_;
+    bool lendo_ = false;
     std::optional<EstatisticasDia> estatisticas_;
     std::unique_ptr<RelatorioEstatisticas> relatorio_;
 

@@ -1,6 +1,7 @@
 #include "statistics/TF_Estatisticas.h"
 
 #include "DiaDeTeste.h"
+#include "db/DatabaseConnection.h"
 #include "db/DatabaseHelpers.h"
 #include "statistics/RelatorioEstatisticas.h"
 #include "station/TF_ProducaoAutomatizada.h"
@@ -19,6 +20,7 @@
 #include <QPieSlice>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -222,6 +224,57 @@ TEST_F(TF_EstatisticasTest, PrintedThroughThePreviewIntoAPdfWithEverySection)
                                     QStringLiteral("0,050"), QStringLiteral("Totais por turno"), QStringLiteral("NOITE"),
                                     QStringLiteral("41,7%"), QStringLiteral("Página 1 de")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+}
+
+// The shared connection the window reads through when it cannot open one of its own.
+struct ConexaoDeOrigem {
+    const char *caso;
+    bool reabre;                  // it knows where to open a connection from
+    bool loginRecusado;           // ... but that login is refused
+    bool leituraPropria;
+};
+
+TEST_F(TF_EstatisticasTest, TheWindowReadsOnAConnectionOfItsOwnOrElseOnTheSharedOne)
+{
+    const ConexaoDeOrigem casos[] = {
+        {"reopenable", true, false, true},
+        {"adopted handle, nowhere to reopen from", false, false, false},
+        {"refused login", true, true, false},
+    };
+    DatabaseConnection dona(QStringLiteral("Origem_Estatisticas"));
+    dona.open(database().connectionString());
+    for (const ConexaoDeOrigem &c : casos) {
+        SCOPED_TRACE(c.caso);
+        DatabaseConnection compartilhada(QStringLiteral("Compartilhada_Estatisticas"));
+        if (c.reabre) {
+            compartilhada.open(database().connectionString());
+            if (c.loginRecusado) {
+                QString recusado = database().connectionString();
+                recusado.replace(QRegularExpression(QStringLiteral("Username=[^;]*")), QStringLiteral("Username=sem_acesso_estatisticas"));
+                compartilhada.reopenWith([recusado] { return recusado; });
+            }
+        } else {
+            compartilhada.attach(dona.handle());
+        }
+        FiltroEstatisticas filtro;
+        filtro.idLinhaProducao = linha1;
+        filtro.dia = diaDeTeste;
+        auto estatisticas = std::make_unique<TF_Estatisticas>(filtro, CorDoCodigo{}, TF_Estatisticas::TrataErro{}, nullptr,
+                                                              compartilhada.aliasName());
+        const quint64 antes = compartilhada.counters().statements;
+        ASSERT_TRUE(estatisticas->btnAtualizarClick());
+        EXPECT_EQ(estatisticas->estatisticas()->produzidas, 7);
+        EXPECT_EQ(estatisticas->estatisticas()->recusadas, 5);
+        EXPECT_EQ(estatisticas->conexaoLeitura().propria(), c.leituraPropria);
+        // On a connection of its own the shared one runs none of the refresh's statements.
+        EXPECT_EQ(compartilhada.counters().statements == antes, c.leituraPropria);
+        // A second refresh takes the same way.
+        ASSERT_TRUE(estatisticas->btnAtualizarClick());
+        EXPECT_EQ(estatisticas->conexaoLeitura().propria(), c.leituraPropria);
+        estatisticas.reset();
+        if (!c.reabre)
+            compartilhada.detach();
+    }
 }
 
 } // namespace
