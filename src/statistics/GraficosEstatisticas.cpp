@@ -38,9 +38,14 @@ void eixosDeContagem(QChart *grafico, QAbstractSeries *serie, const QStringList 
     grafico->addAxis(x, Qt::AlignBottom);
     serie->attachAxis(x);
     auto *y = new QValueAxis;
+    // Counts are whole numbers: about five whole steps, never a tick between two of them.
+    const int topo = std::max(1, maior);
+    const int passo = std::max(1, (topo + 4) / 5);
     y->setLabelFormat(QStringLiteral("%d"));
-    y->setRange(0, std::max(1, maior));
-    y->applyNiceNumbers();
+    y->setRange(0, ((topo + passo - 1) / passo) * passo);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(passo);
     grafico->addAxis(y, Qt::AlignLeft);
     serie->attachAxis(y);
 }
