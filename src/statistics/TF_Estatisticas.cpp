@@ -25,6 +25,14 @@
 
 namespace {
 
+// A chart view lets go of the chart it showed without deleting it (its first, empty one too).
+void trocaGrafico(QChartView *vista, QChart *novo)
+{
+    QChart *antigo = vista->chart();
+    vista->setChart(novo);
+    delete antigo;
+}
+
 QChartView *vistaDeGrafico(const QString &nome, QWidget *parent, int altura)
 {
     auto *vista = new QChartView(parent);
@@ -244,13 +252,8 @@ void TF_Estatisticas::TimerAtualizaTimer()
 void TF_Estatisticas::mostra(const EstatisticasDia &e)
 {
     lbResumo->setText(TabelasEstatisticas::periodo(e) + QStringLiteral("   ") + TabelasEstatisticas::resumo(e));
-    auto troca = [](QChartView *vista, QChart *novo) {
-        QChart *antigo = vista->chart();
-        vista->setChart(novo);
-        delete antigo;
-    };
-    troca(grPorHora, GraficosEstatisticas::caixasPorHora(e));
-    troca(grRecusas, GraficosEstatisticas::recusasPorCodigo(e, cor_));
+    trocaGrafico(grPorHora, GraficosEstatisticas::caixasPorHora(e));
+    trocaGrafico(grRecusas, GraficosEstatisticas::recusasPorCodigo(e, cor_));
     mostraTabela(tbRecusas, TabelasEstatisticas::recusas(e));
     mostraPesos(e);
     mostraTabela(tbExcedentes, TabelasEstatisticas::excedentes(e));
@@ -291,7 +294,7 @@ void TF_Estatisticas::mostraPesos(const EstatisticasDia &e)
     }
     for (const PesoProduto &p : e.pesos) {
         QChartView *vista = vistaDeGrafico(QStringLiteral("grPeso_") + p.codigoProduto, pnPesos, 240);
-        vista->setChart(GraficosEstatisticas::pesoDoProduto(p));
+        trocaGrafico(vista, GraficosEstatisticas::pesoDoProduto(p));
         layoutPesos->addWidget(vista);
         vista->show();
     }
