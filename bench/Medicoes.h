@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <sys/resource.h>
 
@@ -9,6 +10,12 @@
 #include <cstddef>
 #include <functional>
 #include <vector>
+
+// A whole number from the environment, or the default when the variable is not set.
+inline int ambienteInt(const char *nome, int padrao)
+{
+    return qEnvironmentVariableIsSet(nome) ? qEnvironmentVariableIntValue(nome) : padrao;
+}
 
 // The p-th percentile (0..1) of the measures, nearest rank.
 inline double percentil(std::vector<double> valores, double p)

@@ -26,6 +26,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/TF_MensagemPadrao.h"
 #include "HistoricoLinha.h"
+#include "ImpressoraDeRede.h"
 #include "Medicoes.h"
 #include "SondaHospedeiro.h"
 
@@ -200,16 +201,9 @@ int main(int argc, char **argv)
 
     ErpTestDatabase banco;
     // Every box label goes to a network printer on loopback that takes whatever it is sent.
-    QTcpServer impressora;
-    impressora.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&impressora, &QTcpServer::newConnection, [&impressora] {
-        while (QTcpSocket *conexao = impressora.nextPendingConnection()) {
-            QObject::connect(conexao, &QTcpSocket::readyRead, conexao, [conexao] { conexao->readAll(); });
-            QObject::connect(conexao, &QTcpSocket::disconnected, conexao, &QObject::deleteLater);
-        }
-    });
+    ImpressoraDeRede impressora;
     banco.execute(QStringLiteral("update xerma_pcp.parametro_balanca set porta_impressora_1 = 'tcp://127.0.0.1:%1'"
-                                 " where estacao = 'DEMO-STATION'").arg(impressora.serverPort()));
+                                 " where estacao = 'DEMO-STATION'").arg(impressora.porta()));
     quint16 porta = 0;
     {
         QTcpServer livre;

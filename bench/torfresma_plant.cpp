@@ -64,11 +64,6 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-int ambienteInt(const char *nome, int padrao)
-{
-    return qEnvironmentVariableIsSet(nome) ? qEnvironmentVariableIntValue(nome) : padrao;
-}
-
 const int caixasAquecimento = ambienteInt("BENCH_AQUECIMENTO", 10);
 const int caixasBoas = ambienteInt("BENCH_CAIXAS", 1000);
 const int caixasRecusadas = std::min(ambienteInt("BENCH_RECUSADAS", 300), caixasAquecimento + caixasBoas);

@@ -45,11 +45,6 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-int ambienteInt(const char *nome, int padrao)
-{
-    return qEnvironmentVariableIsSet(nome) ? qEnvironmentVariableIntValue(nome) : padrao;
-}
-
 const int estacoes = ambienteInt("BENCH_ESTACOES", 8);
 const int segundos = ambienteInt("BENCH_SEGUNDOS", 60);
 // Pre-labels per station: more than a station can produce in the time.
