@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <condition_variable>
@@ -159,14 +158,6 @@ struct MensagemPadraoAberta::Estado {
             }
             janela = &F_MensagemPadrao;
         }
-        // The caller's close (asked from another thread) is looked for from the window's side.
-        QTimer fechamento(&F_MensagemPadrao);
-        QObject::connect(&fechamento, &QTimer::timeout, &F_MensagemPadrao, [this, &F_MensagemPadrao] {
-            std::lock_guard trava(mutex);
-            if (fechar)
-                F_MensagemPadrao.done(QDialog::Rejected);
-        });
-        fechamento.start(20);
         const int resultado = MessageBoxes::execDialog(F_MensagemPadrao);
         std::lock_guard trava(mutex);
         janela = nullptr;
@@ -223,6 +214,10 @@ void MensagemPadraoAberta::fecha()
         if (estado_->terminou)
             return;
         estado_->fechar = true;
+        // A window not shown yet sees the flag; a shown one closes on its own thread (a call
+        // queued to a window that is gone meanwhile is dropped).
+        if (TF_MensagemPadrao *janela = estado_->janela)
+            QMetaObject::invokeMethod(janela, [janela] { janela->done(QDialog::Rejected); }, Qt::QueuedConnection);
     }
     std::unique_lock trava(estado_->mutex);
     estado_->mudou.wait(trava, [this] { return estado_->terminou; });
